@@ -1,0 +1,13 @@
+/* Stand-in: shell folders (see windows.h). */
+#ifndef QUOR_STANDIN_SHLOBJ_H
+#define QUOR_STANDIN_SHLOBJ_H
+#include <knownfolders.h>
+#include <objbase.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
+WINBASEAPI HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID rfid, DWORD dwFlags, HANDLE hToken, PWSTR* ppszPath);
+#ifdef __cplusplus
+}
+#endif
+#endif

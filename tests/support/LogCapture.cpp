@@ -1,0 +1,74 @@
+#include "tests/support/LogCapture.h"
+
+#include <zmq.h>
+
+#include <stdexcept>
+
+namespace QuorTest {
+
+LogCapture& LogCapture::instance() {
+  static LogCapture capture;
+  return capture;
+}
+
+void LogCapture::bind(int port) {
+  context_ = zmq_ctx_new();
+  socket_ = zmq_socket(context_, ZMQ_PULL);
+  int linger = 0;
+  zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
+  std::string endpoint = "tcp://127.0.0.1:" + std::to_string(port);
+  if (zmq_bind(socket_, endpoint.c_str()) != 0) throw std::runtime_error("LogCapture: unable to bind " + endpoint);
+}
+
+LogCapture::~LogCapture() {
+  if (socket_) zmq_close(socket_);
+  // The context is left alive: the module under test may still hold sockets
+  // of its own context at process exit.
+}
+
+std::vector<CapturedLog> LogCapture::collect(std::chrono::milliseconds quiet) {
+  std::vector<CapturedLog> out;
+  if (!socket_) return out;
+  for (;;) {
+    zmq_pollitem_t item{socket_, 0, ZMQ_POLLIN, 0};
+    if (zmq_poll(&item, 1, static_cast<long>(quiet.count())) <= 0) break;
+    zmq_msg_t msg;
+    zmq_msg_init(&msg);
+    if (zmq_msg_recv(&msg, socket_, 0) >= 0) {
+      out.push_back(ParseLogRecord(std::string(static_cast<char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg))));
+    }
+    zmq_msg_close(&msg);
+  }
+  return out;
+}
+
+int LogCapture::count(const std::string& needle, char level, std::chrono::milliseconds quiet) {
+  int n = 0;
+  for (const auto& record : collect(quiet)) {
+    if (record.text.find(needle) != std::string::npos && (level == 0 || record.level == level)) ++n;
+  }
+  return n;
+}
+
+CapturedLog ParseLogRecord(const std::string& raw) {
+  CapturedLog record;
+  record.raw = raw;
+  if (raw.empty() || raw[0] != '1') return record;
+  // Fields start at an unescaped "_"; the text runs from "_M" to the end.
+  for (size_t i = 1; i + 1 < raw.size(); ++i) {
+    if (raw[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (raw[i] != '_') continue;
+    char field = raw[i + 1];
+    if (field == 'M') {
+      record.text = raw.substr(i + 2);
+      break;
+    }
+    if (field == 'l' && i + 2 < raw.size()) record.level = raw[i + 2];
+  }
+  return record;
+}
+
+}  // namespace QuorTest

@@ -1,0 +1,43 @@
+// A real log collector for tests: a PULL socket bound on the port that the
+// test environment wrote into the configuration file as LOG_SEND_PORT.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace QuorTest {
+
+struct CapturedLog {
+  char level = 'D';     // wire letter: E, W or D (a record without "_l" is Debug)
+  std::string text;     // everything after "_M"
+  std::string raw;      // the whole record as received
+};
+
+class LogCapture {
+ public:
+  // The process-wide collector that TestMain binds.
+  static LogCapture& instance();
+
+  // Receives until no record has arrived for `quiet`; returns everything
+  // received since the previous call.
+  std::vector<CapturedLog> collect(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+
+  // collect(), then counts records whose text contains `needle` (and whose
+  // level letter is `level`, unless it is 0).
+  int count(const std::string& needle, char level = 0, std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+
+  void bind(int port);
+  ~LogCapture();
+
+ private:
+  LogCapture() = default;
+  void* context_ = nullptr;
+  void* socket_ = nullptr;
+};
+
+// Parses one record of the wire format; unknown or broken records keep their
+// raw bytes and an empty text.
+CapturedLog ParseLogRecord(const std::string& raw);
+
+}  // namespace QuorTest
