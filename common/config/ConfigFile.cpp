@@ -1,0 +1,230 @@
+#include "common/config/ConfigFile.h"
+
+#include <boost/algorithm/string/trim.hpp>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+
+#include "common/errors/CurrentExceptionText.h"
+#include "common/platform/Clock.h"
+#include "common/platform/MappedFile.h"
+#include "common/platform/Paths.h"
+#include "common/platform/ThreadName.h"
+
+namespace Quor {
+
+namespace {
+
+using Options = std::vector<ConfigFile::Option>;
+
+ConfigFile::Option* Find(Options& options, const std::string& key) {
+  for (auto& option : options) {
+    if (option.key == key) return &option;
+  }
+  return nullptr;
+}
+
+bool CopyValue(const ConfigFile::Option& option, std::string& out) {
+  if (!option.value) return false;
+  out = *option.value;
+  return true;
+}
+
+// Parses the file's bytes into options; problems go into the report and the
+// offending line is skipped.
+Options Parse(std::string_view content, ConfigReport& report) {
+  Options options;
+  std::unordered_set<std::string> defined;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string_view::npos) end = content.size();
+    std::string line(content.substr(start, end - start));
+    start = end + 1;
+    if (line.empty()) continue;
+
+    boost::algorithm::trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+      report.add(LogLevel::Warning, "No equals sign on line\n");
+      continue;
+    }
+    // Key and value are not trimmed again: "A = B" is the key "A " with the
+    // value " B", as files written by set() never contain such spaces.
+    std::string key = line.substr(0, equals);
+    std::string value = line.substr(equals + 1);
+    if (key.empty()) {
+      report.add(LogLevel::Warning, "Empty key\n");
+      continue;
+    }
+    if (defined.count(key)) {
+      report.add(LogLevel::Warning, "Duplicate key: " + key + "\n");
+      continue;
+    }
+    if (value.empty()) {
+      // The key stays undefined, so a later line may still define it.
+      report.add(LogLevel::Warning, "Empty value for key " + key + "\n");
+      continue;
+    }
+    defined.insert(key);
+    options.push_back(ConfigFile::Option{std::move(key), Optional<std::string>(std::move(value)), false});
+  }
+  return options;
+}
+
+std::map<std::string, std::string> Pairs(const Options& options) {
+  std::map<std::string, std::string> pairs;
+  for (const auto& option : options) {
+    if (option.value) pairs.emplace(option.key, *option.value);
+  }
+  return pairs;
+}
+
+}  // namespace
+
+ConfigFile& ConfigFile::instance() {
+  // Never destroyed: threads of the module may read settings during exit.
+  static ConfigFile* const file = new ConfigFile();
+  return *file;
+}
+
+ConfigFile::ConfigFile() : path_(CommonAppDataDir(false) + "QuorVR.config") {
+  auto report = std::make_unique<ConfigReport>();
+  {
+    auto lastLoad = lastLoad_.lock();
+    load(lastLoad, *report, true);
+  }
+  // The first report is logged from its own thread: logging may read the
+  // configuration, and this constructor runs inside the one-time
+  // initialisation of instance().
+  try {
+    std::thread([report = std::move(report)] {
+      SetThreadName("ConfigReport");
+      report->emit();
+    }).detach();
+  } catch (...) {
+    // Without a thread the first report is dropped; the settings still work.
+  }
+}
+
+void ConfigFile::load(Exclusive<int64_t>::Accessor& lastLoad, ConfigReport& report, bool first) noexcept {
+  const int depth = report.depth();
+  try {
+    report.add(LogLevel::Debug, std::string(first ? "Loading" : "Reloading") + " config at " + path_ + "\n");
+    report.indent();
+
+    Options loaded;
+    MappedFile file;
+    if (!file.open(path_, false)) {
+      report.add(LogLevel::Debug, "No config file\n");
+    } else {
+      auto bytes = file.data();
+      loaded = Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), report);
+    }
+
+    auto fresh = Pairs(loaded);
+    Options previous;
+    {
+      auto options = options_.lock();
+      previous.swap(*options);
+      options->swap(loaded);
+    }
+
+    if (!first && fresh == Pairs(previous)) {
+      report.add(LogLevel::Debug, "No changes\n");
+      report.setNoChanges();
+    } else {
+      for (const auto& [key, value] : fresh) report.add(LogLevel::Debug, key + " = " + value + "\n");
+    }
+    *lastLoad = SteadyNowNs();
+    report.setDepth(depth);
+  } catch (...) {
+    try {
+      *lastLoad = SteadyNowNs();
+      report.add(LogLevel::Error, "Config file error: " + CurrentExceptionText() + "\n");
+    } catch (...) {
+    }
+    report.setDepth(depth);
+  }
+}
+
+bool ConfigFile::lookup(const std::string& key, std::string& out, bool allowReload) {
+  auto options = options_.lock();
+  Option* option = Find(*options, key);
+  if (!option) {
+    options->push_back(Option{key, {}, true});
+    return false;
+  }
+  if (!option->accessed) {
+    option->accessed = true;
+    return CopyValue(*option, out);
+  }
+  if (!allowReload) return CopyValue(*option, out);
+
+  options.unlock();
+  ConfigReport report;
+  bool found;
+  {
+    auto lastLoad = lastLoad_.lock();
+    if (SteadyNowNs() - *lastLoad > kReloadIntervalNs) load(lastLoad, report, false);
+    found = lookup(key, out, false);
+  }
+  report.emit();
+  return found;
+}
+
+void ConfigFile::set(const std::string& key, int value, bool isDefault) { set(key, std::to_string(value), isDefault); }
+
+void ConfigFile::set(const std::string& key, const std::string& valueText, bool isDefault) {
+  ConfigReport report;
+  std::exception_ptr failure;
+  {
+    auto lastLoad = lastLoad_.lock();
+    try {
+      report.add(LogLevel::Debug, "Setting " + key + " to " + valueText + "\n");
+      report.indent();
+      if (SteadyNowNs() - *lastLoad > kSetReloadIntervalNs) load(lastLoad, report, false);
+
+      std::string text;
+      bool stored = false;
+      {
+        auto options = options_.lock();
+        Option* option = Find(*options, key);
+        if (option && option->value && *option->value == valueText) {
+          report.add(LogLevel::Debug, "Value unchanged (not writing file)\n");
+        } else if (option) {
+          option->value = valueText;
+          stored = true;
+        } else if (isDefault) {
+          report.add(LogLevel::Debug, "Value is default (not writing file)\n");
+        } else {
+          options->push_back(Option{key, Optional<std::string>(valueText), false});
+          stored = true;
+        }
+        if (stored) {
+          for (const auto& each : *options) {
+            if (each.value) text += each.key + "=" + *each.value + "\n";
+          }
+        }
+      }
+      if (stored) {
+        CommonAppDataDir(true);
+        report.add(LogLevel::Debug, "Writing " + std::to_string(text.size()) + " bytes to " + path_);
+        WriteWholeFile(path_, text.data(), text.size());
+      }
+      report.outdent();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  report.emit();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace Quor

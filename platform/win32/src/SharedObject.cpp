@@ -1,0 +1,228 @@
+#include "SharedObject.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "MachineLock.h"
+#include "Win32Error.h"
+
+namespace QuorWin32 {
+
+namespace {
+
+enum class Holders { Missing, Replaced, Live, None };
+
+// Who still holds the object that `ours` (a descriptor of it) names: a fresh
+// descriptor can take the exclusive flock only when no instance holds its
+// shared one. `Replaced` means the name now belongs to another file.
+Holders ProbeHolders(const std::string& shmName, int ours) {
+  int probe = ::shm_open(shmName.c_str(), O_RDONLY, 0);
+  if (probe < 0) return errno == ENOENT ? Holders::Missing : Holders::Live;
+  Holders result = Holders::Live;
+  struct stat a, b;
+  if (ours >= 0 && ::fstat(ours, &a) == 0 && ::fstat(probe, &b) == 0 &&
+      (a.st_ino != b.st_ino || a.st_dev != b.st_dev)) {
+    result = Holders::Replaced;
+  } else if (::flock(probe, LOCK_EX | LOCK_NB) == 0) {
+    result = Holders::None;
+  }
+  ::close(probe);
+  return result;
+}
+
+ObjectHeader* MapHeader(int fd, bool writable) {
+  void* page = ::mmap(nullptr, kHeaderPageSize, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+  if (page == MAP_FAILED) Fail(ErrorFromErrno(errno));
+  return static_cast<ObjectHeader*>(page);
+}
+
+std::atomic_ref<uint32_t> RefCount(ObjectHeader* header) { return std::atomic_ref<uint32_t>(header->refCount); }
+
+// Checks an existing object's file and header; fails the export for the
+// wrong kind or a damaged object. Returns the mapped header.
+ObjectHeader* Validate(int fd, SharedKind kind, bool writable) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) Fail(ErrorFromErrno(errno));
+  if (static_cast<uint64_t>(info.st_size) < kHeaderPageSize) Fail(ERROR_FILE_CORRUPT);
+  ObjectHeader* header = MapHeader(fd, writable);
+  DWORD error = ERROR_SUCCESS;
+  if (header->magic != kObjectMagic || header->version != kObjectVersion) {
+    error = ERROR_FILE_CORRUPT;
+  } else if (header->kind != static_cast<uint16_t>(kind)) {
+    error = ERROR_INVALID_HANDLE;  // Windows: a name held by an object of another type
+  } else if (kind == SharedKind::Mapping &&
+             (header->dataOffset < kHeaderPageSize || header->dataSize == 0 ||
+              header->dataSize > static_cast<uint64_t>(info.st_size) - header->dataOffset ||
+              header->dataOffset > static_cast<uint64_t>(info.st_size))) {
+    error = ERROR_FILE_CORRUPT;
+  } else if (kind == SharedKind::Event && header->dataOffset != kEventRecordOffset) {
+    error = ERROR_FILE_CORRUPT;
+  }
+  if (error != ERROR_SUCCESS) {
+    ::munmap(header, kHeaderPageSize);
+    Fail(error);
+  }
+  return header;
+}
+
+void TakeSharedLock(int fd) {
+  while (::flock(fd, LOCK_SH) != 0) {
+    if (errno != EINTR) Fail(ErrorFromErrno(errno));
+  }
+}
+
+// Descriptor owner for the steps before an instance exists.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    int out = fd;
+    fd = -1;
+    return out;
+  }
+};
+
+}  // namespace
+
+std::string SharedObject::ShmName(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (unsigned char c : name) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+        c == '-') {
+      escaped += static_cast<char>(c);
+    } else {
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 15];
+    }
+  }
+  if (escaped.size() > 200) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    escaped.resize(150);
+    escaped += '~';
+    for (int shift = 60; shift >= 0; shift -= 4) escaped += kHex[(hash >> shift) & 15];
+  }
+  return "/quor." + escaped;
+}
+
+SharedObject::Created SharedObject::create(const std::string& name, SharedKind kind, uint64_t dataSize,
+                                           uint32_t flags, std::optional<mode_t> mode) {
+  const std::string shmName = ShmName(name);
+  if (dataSize > (UINT64_MAX >> 2)) Fail(ERROR_INVALID_PARAMETER);
+  MachineLock lock;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Descriptor d;
+    d.fd = ::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL, mode ? *mode : 0666);
+    if (d.fd >= 0) {
+      if (mode) ::fchmod(d.fd, *mode);
+      const uint64_t offset = kind == SharedKind::Mapping ? kHeaderPageSize : kEventRecordOffset;
+      const uint64_t fileSize = kind == SharedKind::Mapping ? kHeaderPageSize + dataSize : kHeaderPageSize;
+      if (::ftruncate(d.fd, static_cast<off_t>(fileSize)) != 0) {
+        int err = errno;
+        ::shm_unlink(shmName.c_str());
+        Fail(err == EFBIG || err == ENOSPC || err == EINVAL ? ERROR_NOT_ENOUGH_MEMORY : ErrorFromErrno(err));
+      }
+      ObjectHeader* header;
+      try {
+        header = MapHeader(d.fd, true);
+      } catch (...) {
+        ::shm_unlink(shmName.c_str());
+        throw;
+      }
+      header->version = kObjectVersion;
+      header->kind = static_cast<uint16_t>(kind);
+      header->refCount = 1;
+      header->flags = flags;
+      header->dataSize = dataSize;
+      header->dataOffset = offset;
+      header->creatorPid = static_cast<uint32_t>(::getpid());
+      std::atomic_ref<uint32_t>(header->magic).store(kObjectMagic, std::memory_order_release);
+      TakeSharedLock(d.fd);
+      std::shared_ptr<SharedObject> object(new SharedObject(shmName, d.release(), true, header));
+      return {std::move(object), false};
+    }
+    if (errno != EEXIST) Fail(ErrorFromErrno(errno));
+
+    d.fd = ::shm_open(shmName.c_str(), O_RDWR, 0);
+    if (d.fd < 0) {
+      if (errno == ENOENT) continue;  // closed between the two opens
+      Fail(ErrorFromErrno(errno));
+    }
+    if (ProbeHolders(shmName, d.fd) == Holders::None) {
+      ::shm_unlink(shmName.c_str());  // stale: every holder died
+      continue;
+    }
+    ObjectHeader* header = Validate(d.fd, kind, true);
+    TakeSharedLock(d.fd);
+    RefCount(header).fetch_add(1);
+    std::shared_ptr<SharedObject> object(new SharedObject(shmName, d.release(), true, header));
+    return {std::move(object), true};
+  }
+  Fail(ERROR_GEN_FAILURE);
+}
+
+std::shared_ptr<SharedObject> SharedObject::open(const std::string& name, SharedKind kind, bool wantWrite) {
+  const std::string shmName = ShmName(name);
+  MachineLock lock;
+  Descriptor d;
+  bool writable = true;
+  d.fd = ::shm_open(shmName.c_str(), O_RDWR, 0);
+  if (d.fd < 0 && errno == EACCES && !wantWrite) {
+    writable = false;
+    d.fd = ::shm_open(shmName.c_str(), O_RDONLY, 0);
+  }
+  if (d.fd < 0) Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno));
+  if (ProbeHolders(shmName, d.fd) == Holders::None) {
+    ::shm_unlink(shmName.c_str());
+    Fail(ERROR_FILE_NOT_FOUND);
+  }
+  ObjectHeader* header = Validate(d.fd, kind, writable);
+  TakeSharedLock(d.fd);
+  if (writable) RefCount(header).fetch_add(1);
+  return std::shared_ptr<SharedObject>(new SharedObject(shmName, d.release(), writable, header));
+}
+
+SharedObject::SharedObject(std::string shmName, int fd, bool writable, ObjectHeader* header) noexcept
+    : shmName_(std::move(shmName)), owner_(::getpid()), fd_(fd), writable_(writable), header_(header) {}
+
+SharedObject::~SharedObject() {
+  if (::getpid() != owner_) {
+    ::munmap(header_, kHeaderPageSize);
+    ::close(fd_);
+    return;
+  }
+  try {
+    MachineLock lock;
+    uint32_t left = 1;
+    if (writable_) left = RefCount(header_).fetch_sub(1) - 1;
+    ::munmap(header_, kHeaderPageSize);
+    // Probe before closing ours, so that a replaced name is recognised.
+    Holders holders = left == 0 ? Holders::None : Holders::Live;
+    if (left != 0) {
+      ::flock(fd_, LOCK_UN);
+      holders = ProbeHolders(shmName_, fd_);
+    } else if (ProbeHolders(shmName_, fd_) == Holders::Replaced) {
+      holders = Holders::Replaced;
+    }
+    if (holders == Holders::None) ::shm_unlink(shmName_.c_str());
+    ::close(fd_);
+  } catch (...) {
+    // The lock could not be taken (descriptors exhausted): leave the name
+    // for the stale-object recovery of its next creator.
+    ::munmap(header_, kHeaderPageSize);
+    ::close(fd_);
+  }
+}
+
+}  // namespace QuorWin32

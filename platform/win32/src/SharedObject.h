@@ -1,0 +1,72 @@
+// One open instance of a named object in POSIX shared memory.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ObjectLayout.h"
+
+namespace QuorWin32 {
+
+// The protocol (all steps under MachineLock):
+//  - an instance holds an open descriptor of "/quor.<escaped name>" with a
+//    shared flock (LOCK_SH) for as long as it lives, and counts itself in the
+//    header's refCount when it can write the header;
+//  - closing drops the count and the descriptor; the name is unlinked when
+//    the count reaches 0, or when no other descriptor holds the shared flock
+//    any more (the remaining holders died without closing);
+//  - creating or opening a name whose file no descriptor holds a flock on
+//    finds a stale object: it is removed, then created afresh or reported
+//    missing.
+class SharedObject {
+ public:
+  struct Created {
+    std::shared_ptr<SharedObject> object;
+    bool existed;  // an existing object of that name was returned
+  };
+
+  // Creates the object or opens the existing one. For a new object, `mode`
+  // gives its permission bits exactly (nullopt: 0666 under the umask),
+  // `dataSize` and `flags` its header fields. An existing object of the
+  // other kind fails with ERROR_INVALID_HANDLE, a damaged one with
+  // ERROR_FILE_CORRUPT.
+  static Created create(const std::string& name, SharedKind kind, uint64_t dataSize, uint32_t flags,
+                        std::optional<mode_t> mode);
+  // Opens an existing object (ERROR_FILE_NOT_FOUND when there is none). With
+  // `wantWrite` false a read-only descriptor is accepted when the object's
+  // permissions allow no more.
+  static std::shared_ptr<SharedObject> open(const std::string& name, SharedKind kind, bool wantWrite);
+
+  ~SharedObject();
+  SharedObject(const SharedObject&) = delete;
+  SharedObject& operator=(const SharedObject&) = delete;
+
+  int fd() const noexcept { return fd_; }
+  bool writable() const noexcept { return writable_; }
+  uint64_t dataSize() const noexcept { return header_->dataSize; }
+  uint64_t dataOffset() const noexcept { return header_->dataOffset; }
+  uint32_t flags() const noexcept { return header_->flags; }
+  // The header page, mapped for the life of the instance.
+  unsigned char* page() const noexcept { return reinterpret_cast<unsigned char*>(header_); }
+
+  // "/quor." + the name with every byte outside [A-Za-z0-9._-] as %XX; names
+  // whose escaped form exceeds 200 bytes keep 150 of them, "~" and the 64-bit
+  // FNV-1a hash of the whole name in 16 hex digits.
+  static std::string ShmName(const std::string& name);
+
+ private:
+  SharedObject(std::string shmName, int fd, bool writable, ObjectHeader* header) noexcept;
+
+  std::string shmName_;
+  // A forked child inherits the instance but never opened it: only the
+  // process that did may count it out (a child's exit() runs the exit hook).
+  pid_t owner_;
+  int fd_;
+  bool writable_;
+  ObjectHeader* header_;
+};
+
+}  // namespace QuorWin32

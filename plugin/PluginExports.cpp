@@ -1,0 +1,113 @@
+// The C exports. Each is a boundary: nothing thrown inside leaves it.
+#include <cstring>
+#include <utility>
+
+#include "common/errors/CurrentExceptionText.h"
+#include "common/logging/LogStream.h"
+#include "plugin/PluginState.h"
+#include "plugin/QuorUnityFuncs.h"
+
+using Quor::PluginState;
+
+namespace {
+
+// Torn down with the module (or at process exit, whichever comes first).
+PluginState gState;
+
+template <class Fn, class Result>
+Result Guarded(const char* context, Result fallback, Fn&& fn) noexcept {
+  try {
+    return std::forward<Fn>(fn)();
+  } catch (...) {
+    Quor::LogStream(Quor::LogLevel::Error, context) << ": " << Quor::CurrentExceptionText();
+    return fallback;
+  }
+}
+
+template <class Fn>
+void Guarded(const char* context, Fn&& fn) noexcept {
+  Guarded(context, 0, [&] {
+    std::forward<Fn>(fn)();
+    return 0;
+  });
+}
+
+void UNITY_INTERFACE_API HandleDeviceEvent(UnityGfxDeviceEventType event) {
+  Guarded("handleDeviceEvent", [&] { gState.handleDeviceEvent(event); });
+}
+
+void UNITY_INTERFACE_API SubmitCallback(int eventId) {
+  Guarded("submitCallback", [&] { gState.submit(eventId); });
+}
+
+void UNITY_INTERFACE_API WfrpCallback(int) {
+  Guarded("wfrpCallback", [&] { gState.waitForRenderPose(); });
+}
+
+}  // namespace
+
+extern "C" {
+
+UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginLoad(IUnityInterfaces* interfaces) {
+  Guarded("UnityPluginLoad", [&] { gState.load(interfaces, HandleDeviceEvent); });
+}
+
+UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginUnload(void) {
+  Guarded("UnityPluginUnload", [&] { gState.unload(HandleDeviceEvent); });
+}
+
+UNITY_INTERFACE_EXPORT void destroyResources(void) {
+  Guarded("destroyResources", [&] { gState.destroyResources(); });
+}
+
+UNITY_INTERFACE_EXPORT void resetState(void) {
+  Guarded("resetState", [&] { gState.resetState(); });
+}
+
+UNITY_INTERFACE_EXPORT Quor_ErrorCode isCompositorReady(bool* outReady) {
+  return Guarded("isCompositorReady", Quor_ErrorCode_UnknownError,
+                 [&] { return static_cast<Quor_ErrorCode>(gState.isCompositorReady(outReady)); });
+}
+
+UNITY_INTERFACE_EXPORT int32_t getLayerForCreateInfo(const LayerCreateInfo* info) {
+  return Guarded("getLayerForCreateInfo", int32_t{-1}, [&] { return info ? gState.getLayerForCreateInfo(*info) : -1; });
+}
+
+UNITY_INTERFACE_EXPORT void getIdealLayerDimensions(int32_t layerId, int32_t* outSize) {
+  Guarded("getIdealLayerDimensions", [&] {
+    if (!outSize) return;
+    if (auto* layer = gState.findLayer(layerId)) {
+      outSize[0] = layer->idealWidth;
+      outSize[1] = layer->idealHeight;
+    }
+  });
+}
+
+UNITY_INTERFACE_EXPORT void setLeftEyeTexture(int32_t layerId, void* nativeTexture) {
+  Guarded("setLeftEyeTexture", [&] {
+    if (auto* layer = gState.findLayer(layerId)) layer->left.texture = static_cast<ID3D11Texture2D*>(nativeTexture);
+  });
+}
+
+UNITY_INTERFACE_EXPORT void setRightEyeTexture(int32_t layerId, void* nativeTexture) {
+  Guarded("setRightEyeTexture", [&] {
+    if (auto* layer = gState.findLayer(layerId)) layer->right.texture = static_cast<ID3D11Texture2D*>(nativeTexture);
+  });
+}
+
+UNITY_INTERFACE_EXPORT void setPoseForSubmit(int32_t layerId, const Pose* pose) {
+  Guarded("setPoseForSubmit", [&] {
+    if (!pose) return;  // nothing is ever read through a null pose
+    if (auto* layer = gState.findLayer(layerId)) std::memcpy(&layer->submit.pose, pose, sizeof(Pose));
+  });
+}
+
+UNITY_INTERFACE_EXPORT Pose getLastPose(void) {
+  return Guarded("getLastPose", Pose{}, [&] { return gState.lastPose(); });
+}
+
+UNITY_INTERFACE_EXPORT UnityRenderingEvent getSubmitFunctionPtr(void) { return SubmitCallback; }
+
+UNITY_INTERFACE_EXPORT UnityRenderingEvent getWfrpFunctionPtr(void) { return WfrpCallback; }
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+// The module-wide state of the plug-in and the work behind its exports.
+//
+// Threads: the host's script thread calls everything but the two render
+// callbacks, which run on its render thread. Only the last pose has a lock;
+// the host must not change the table, a layer record or the client while a
+// render callback may run.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "IUnityGraphics.h"
+#include "compositor/ICompositorClient.h"
+#include "plugin/PluginLayer.h"
+
+namespace Quor {
+
+class PluginState {
+ public:
+  PluginState() = default;
+  PluginState(const PluginState&) = delete;
+  PluginState& operator=(const PluginState&) = delete;
+  // Process exit: the client goes as in destroyResources, then the table.
+  ~PluginState();
+
+  void load(IUnityInterfaces* interfaces, IUnityGraphicsDeviceEventCallback callback);
+  void unload(IUnityGraphicsDeviceEventCallback callback);
+  void handleDeviceEvent(UnityGfxDeviceEventType event);
+  void destroyResources();
+  void resetState();
+
+  QuorPublic::ErrorCode isCompositorReady(bool* outReady) const;
+  int32_t getLayerForCreateInfo(const LayerCreateInfo& info);
+  PluginLayer* findLayer(int32_t layerId);
+
+  void submit(int32_t layerId);
+  void waitForRenderPose();
+  Pose lastPose() const;
+
+ private:
+  void initGraphics();
+
+  IUnityGraphics* graphics_ = nullptr;
+  int32_t renderer_ = kUnityGfxRendererNull;
+  std::unique_ptr<ICompositorClient> client_;
+  LayerTable layers_;
+
+  mutable std::mutex lastPoseMutex_;
+  Pose lastPose_{};
+};
+
+}  // namespace Quor

@@ -1,0 +1,137 @@
+// The plug-in loaded through dlopen by the host stand-in, as the engine loads it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "tests/support/LogCapture.h"
+#include "tools/host/PluginLibrary.h"
+#include "tools/host/UnityHost.h"
+
+namespace {
+
+using QuorTest::LogCapture;
+
+std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
+  std::set<std::string> names;
+  std::string command = "nm -D --defined-only --format=posix '" + path + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return names;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe.get())) {
+    char name[400], type[8];
+    if (std::sscanf(line, "%399s %7s", name, type) == 2) names.insert(name);
+  }
+  return names;
+}
+
+TEST(PluginExports, ExactlyTheThirteenFunctions) {
+  std::set<std::string> expected = {"UnityPluginLoad",    "UnityPluginUnload",     "destroyResources",
+                                    "resetState",         "isCompositorReady",     "getLayerForCreateInfo",
+                                    "getIdealLayerDimensions", "setLeftEyeTexture", "setRightEyeTexture",
+                                    "setPoseForSubmit",   "getLastPose",           "getSubmitFunctionPtr",
+                                    "getWfrpFunctionPtr"};
+  EXPECT_EQ(DefinedDynamicSymbols(QUOR_PLUGIN_PATH), expected);
+}
+
+class PluginShell : public testing::TestWithParam<UnityGfxRenderer> {
+ protected:
+  void SetUp() override {
+    plugin_ = std::make_unique<QuorHost::PluginLibrary>(QUOR_PLUGIN_PATH);
+    host_ = std::make_unique<QuorHost::UnityHost>(GetParam());
+    (*plugin_)->UnityPluginLoad(host_->interfaces());
+  }
+  void TearDown() override {
+    if (plugin_) (*plugin_)->UnityPluginUnload();
+  }
+  const QuorHost::PluginExports& x() { return plugin_->exports(); }
+
+  std::unique_ptr<QuorHost::PluginLibrary> plugin_;
+  std::unique_ptr<QuorHost::UnityHost> host_;
+};
+
+// With a renderer other than Direct3D 11, and with Direct3D 11 in a build
+// whose compositor client cannot be made, the shell has no client.
+TEST_P(PluginShell, WithoutClientAnswersAsNotConnected) {
+  EXPECT_EQ(host_->registeredCallbacks(), 1u);
+
+  bool ready = true;
+  EXPECT_EQ(x().isCompositorReady(&ready), Quor_ErrorCode_Connect_NotConnected);
+  EXPECT_TRUE(ready) << "output must stay untouched";
+  EXPECT_EQ(x().isCompositorReady(nullptr), Quor_ErrorCode_Connect_NotConnected);
+
+  LayerCreateInfo info{};
+  EXPECT_EQ(x().getLayerForCreateInfo(&info), -1);
+  EXPECT_EQ(x().getLayerForCreateInfo(nullptr), -1);
+
+  int32_t size[2] = {11, 22};
+  x().getIdealLayerDimensions(1, size);
+  x().getIdealLayerDimensions(-1, size);
+  x().getIdealLayerDimensions(1, nullptr);
+  EXPECT_EQ(size[0], 11);
+  EXPECT_EQ(size[1], 22);
+
+  Pose pose{};
+  pose.frameId = 9;
+  x().setLeftEyeTexture(1, &pose);
+  x().setRightEyeTexture(1, nullptr);
+  x().setPoseForSubmit(1, &pose);
+  x().setPoseForSubmit(1, nullptr);
+
+  ASSERT_NE(x().getSubmitFunctionPtr(), nullptr);
+  ASSERT_NE(x().getWfrpFunctionPtr(), nullptr);
+  x().getSubmitFunctionPtr()(1);
+  x().getWfrpFunctionPtr()(0);
+
+  Pose last = x().getLastPose();
+  Pose zero;
+  std::memset(&zero, 0, sizeof zero);
+  EXPECT_EQ(std::memcmp(&last, &zero, sizeof(Pose)), 0);
+}
+
+TEST_P(PluginShell, LogsLoadAndRenderer) {
+  auto records = LogCapture::instance().collect();
+  int load = 0, init = 0, renderer = 0;
+  for (const auto& r : records) {
+    EXPECT_EQ(r.level, 'D') << r.text;  // every line of the shell is Debug
+    load += r.text == "[QUOR Unity Native] Plugin load...";
+    init += r.text == "[QUOR Unity Native] kUnityGfxDeviceEventInitialize event happened";
+    renderer += r.text == "[QUOR Unity Native] Initializing graphics for renderer: " + std::to_string(GetParam());
+  }
+  EXPECT_EQ(load, 1);
+  EXPECT_EQ(init, 1);
+  EXPECT_EQ(renderer, 1);
+}
+
+TEST_P(PluginShell, DeviceEventsLogTheirLinesAndShutdownNone) {
+  LogCapture::instance().collect();
+  host_->sendDeviceEvent(kUnityGfxDeviceEventShutdown);
+  host_->sendDeviceEvent(kUnityGfxDeviceEventBeforeReset);
+  host_->sendDeviceEvent(kUnityGfxDeviceEventAfterReset);
+  host_->sendDeviceEvent(static_cast<UnityGfxDeviceEventType>(99));
+  auto records = LogCapture::instance().collect();
+  std::vector<std::string> texts;
+  for (const auto& r : records) texts.push_back(r.text);
+  std::vector<std::string> expected = {"[QUOR Unity Native] kUnityGfxDeviceEventBeforeReset event happened",
+                                       "[QUOR Unity Native] kUnityGfxDeviceEventAfterReset event happened"};
+  EXPECT_EQ(texts, expected);
+}
+
+TEST_P(PluginShell, UnloadUnregistersAndResetStateReinitialises) {
+  LogCapture::instance().collect();
+  x().resetState();
+  EXPECT_EQ(LogCapture::instance().count("Initializing graphics for renderer: "), 1);
+  x().UnityPluginUnload();
+  plugin_.reset();  // unloaded: TearDown must not unload twice
+  EXPECT_EQ(host_->registeredCallbacks(), 0u);
+  EXPECT_EQ(LogCapture::instance().count("[QUOR Unity Native] Plugin unload..."), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, PluginShell,
+                         testing::Values(kUnityGfxRendererNull, kUnityGfxRendererOpenGLCore, kUnityGfxRendererD3D11),
+                         [](const auto& info) { return std::string(QuorHost::RendererName(info.param)); });
+
+}  // namespace

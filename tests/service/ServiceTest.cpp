@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/platform/Text.h"
+#include "common/service/Service.h"
+#include "common/service/StartRuntimeService.h"
+#include "tests/support/LogCapture.h"
+
+using QuorTest::LogCapture;
+
+namespace {
+
+// Installs services into this test process's own C: drive, running a real
+// program, and stops whatever it started when the test ends.
+class ServiceFixture : public testing::Test {
+ protected:
+  void TearDown() override {
+    for (const std::string& name : installed_) {
+      SC_HANDLE service = Open(name, SERVICE_ALL_ACCESS);
+      if (!service) continue;
+      SERVICE_STATUS status{};
+      if (QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED) {
+        EXPECT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status)) << GetLastError();
+      }
+      DeleteService(service);
+      CloseServiceHandle(service);
+    }
+  }
+
+  void install(const std::string& name, const std::string& commandLine = "/bin/sleep 30") {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, nullptr) << GetLastError();
+    const Quor::WString wideName = Quor::Utf8ToWide(name);
+    const Quor::WString command = Quor::Utf8ToWide(commandLine);
+    SC_HANDLE service = CreateServiceW(manager, wideName.c_str(), wideName.c_str(), SERVICE_ALL_ACCESS,
+                                       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                       command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(service, nullptr) << GetLastError();
+    if (service) {
+      installed_.push_back(name);
+      CloseServiceHandle(service);
+    }
+    CloseServiceHandle(manager);
+  }
+
+  static SC_HANDLE Open(const std::string& name, DWORD access) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!manager) return nullptr;
+    SC_HANDLE service = OpenServiceW(manager, Quor::Utf8ToWide(name).c_str(), access);
+    CloseServiceHandle(manager);
+    return service;
+  }
+
+  static DWORD State(const std::string& name) {
+    SC_HANDLE service = Open(name, SERVICE_QUERY_STATUS);
+    if (!service) return 0;
+    SERVICE_STATUS status{};
+    QueryServiceStatus(service, &status);
+    CloseServiceHandle(service);
+    return status.dwCurrentState;
+  }
+
+  // Every record that speaks of a service, as level letter and text (the
+  // logger's greeting names this program, whose name has "_service" in it).
+  static std::vector<std::string> ServiceLines() {
+    std::vector<std::string> lines;
+    for (const auto& record : LogCapture::instance().collect())
+      if (record.text.find(" service") != std::string::npos) lines.push_back(std::string(1, record.level) + " " + record.text);
+    return lines;
+  }
+
+  std::vector<std::string> installed_;
+};
+
+TEST_F(ServiceFixture, StartsAStoppedService) {
+  install("QuorTestStopped");
+  ASSERT_NE(State("QuorTestStopped"), DWORD(SERVICE_RUNNING));
+
+  Quor::StartRuntimeService("QuorTestStopped");
+
+  EXPECT_EQ(State("QuorTestStopped"), DWORD(SERVICE_RUNNING));
+  EXPECT_EQ(ServiceLines(), std::vector<std::string>{"D Started service: QuorTestStopped"});
+}
+
+TEST_F(ServiceFixture, ARunningServiceIsStartedQuietly) {
+  install("QuorTestRunning");
+  SC_HANDLE service = Open("QuorTestRunning", SERVICE_START);
+  ASSERT_NE(service, nullptr);
+  ASSERT_TRUE(StartServiceW(service, 0, nullptr)) << GetLastError();
+  CloseServiceHandle(service);
+
+  Quor::StartRuntimeService("QuorTestRunning");
+
+  EXPECT_EQ(State("QuorTestRunning"), DWORD(SERVICE_RUNNING));
+  EXPECT_EQ(ServiceLines(), std::vector<std::string>{});
+}
+
+TEST_F(ServiceFixture, AMissingServiceIsAWarning) {
+  Quor::StartRuntimeService("QuorTestMissing");
+  EXPECT_EQ(ServiceLines(), std::vector<std::string>{"W Unable to start nonexistant service: QuorTestMissing"});
+}
+
+// Failures of the service manager never escape: each is one Error line
+// naming the service and the failing step with the system's error text.
+TEST_F(ServiceFixture, FailuresAreLoggedNotThrown) {
+  install("QuorTestBroken", "/nonexistent/quor-test-program");
+  struct Case {
+    std::string name;
+    std::string expected;  // the start of the one line logged
+  };
+  const std::vector<Case> cases = {
+      {"Bad\\Name", "E Unable to launch service Bad\\Name: Error opening service: 123 "},
+      {"QuorTestBroken", "E Unable to launch service QuorTestBroken: Error starting service: "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NO_THROW(Quor::StartRuntimeService(c.name));
+    const std::vector<std::string> lines = ServiceLines();
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    EXPECT_EQ(lines[0].substr(0, c.expected.size()), c.expected);
+    EXPECT_GT(lines[0].size(), c.expected.size()) << "no error text";
+  }
+}
+
+TEST_F(ServiceFixture, ExistsOpensWithTheServiceManager) {
+  install("QuorTestInstalled");
+  Quor::Service readOnly = Quor::Service::create("QuorTestInstalled", true);
+  EXPECT_TRUE(readOnly.exists());
+  EXPECT_TRUE(readOnly.exists());  // the handle is kept
+  EXPECT_FALSE(Quor::Service::create("QuorTestMissing", true).exists());
+  EXPECT_FALSE(Quor::Service::create("QuorTestMissing", false).exists());
+  EXPECT_NE(State("QuorTestInstalled"), DWORD(SERVICE_RUNNING));
+}
+
+std::string RaisedText(Quor::Service& service) {
+  try {
+    service.start();
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "(nothing raised)";
+}
+
+std::string Printed(const Quor::Service& service) {
+  std::ostringstream out;
+  out << service;
+  return out.str();
+}
+
+TEST_F(ServiceFixture, OnlyAWritableServiceCanBeStarted) {
+  install("QuorTestGuarded");
+  Quor::Service readOnly = Quor::Service::create("QuorTestGuarded", true);
+  EXPECT_EQ(RaisedText(readOnly), "readonly");
+
+  Quor::Service none;
+  EXPECT_EQ(RaisedText(none), "invalid");
+  EXPECT_EQ(Printed(none), "invalid_service");
+
+  Quor::Service writable = Quor::Service::create("QuorTestGuarded", false);
+  Quor::Service moved = std::move(writable);
+  EXPECT_EQ(Printed(moved), "QuorTestGuarded");
+  EXPECT_EQ(Printed(writable), "invalid_service");  // NOLINT(bugprone-use-after-move): the moved-from state is the point
+  EXPECT_EQ(RaisedText(writable), "invalid");
+  EXPECT_NE(State("QuorTestGuarded"), DWORD(SERVICE_RUNNING));
+}
+
+}  // namespace
