@@ -161,9 +161,13 @@ Ace ParseAce(const std::string& body) {
   return ace;
 }
 
+// resize + memcpy rather than insert: GCC 12 at -O3 reports a false
+// out-of-bounds copy for the insert of a small fixed-size record.
 void Append(std::vector<BYTE>& out, const void* data, size_t bytes) {
-  const auto* p = static_cast<const BYTE*>(data);
-  out.insert(out.end(), p, p + bytes);
+  if (bytes == 0) return;
+  size_t at = out.size();
+  out.resize(at + bytes);
+  std::memcpy(out.data() + at, data, bytes);
 }
 
 }  // namespace
