@@ -67,6 +67,7 @@ const char* RendererName(UnityGfxRenderer renderer) {
     case kUnityGfxRendererD3D11: return "d3d11";
     case kUnityGfxRendererNull: return "null";
     case kUnityGfxRendererOpenGLCore: return "opengl";
+    default: break;
   }
   return "unknown";
 }

@@ -8,6 +8,8 @@ typedef enum UnityGfxRenderer {
   kUnityGfxRendererD3D11 = 2,
   kUnityGfxRendererNull = 4,
   kUnityGfxRendererOpenGLCore = 17,
+  /* Engines send values this header does not list: keep them representable. */
+  kUnityGfxRendererRange_ = 0x7FFFFFFF,
 } UnityGfxRenderer;
 
 typedef enum UnityGfxDeviceEventType {
@@ -15,6 +17,7 @@ typedef enum UnityGfxDeviceEventType {
   kUnityGfxDeviceEventShutdown = 1,
   kUnityGfxDeviceEventBeforeReset = 2,
   kUnityGfxDeviceEventAfterReset = 3,
+  kUnityGfxDeviceEventTypeRange_ = 0x7FFFFFFF,
 } UnityGfxDeviceEventType;
 
 typedef void(UNITY_INTERFACE_API* IUnityGraphicsDeviceEventCallback)(UnityGfxDeviceEventType eventType);
