@@ -1,0 +1,192 @@
+// A sync signal set in this process waking a waiter blocked in another
+// process, against the same wake-up through the bare named event (Win32 calls
+// only, no SyncSignal) measured in the same run. Goal: median at most 50 us.
+//
+// The latency is the waiter's wake-up time minus the signaller's time just
+// before signalling, both on the system-wide monotonic clock. The child
+// publishes its wake-up time and status in a small shared record, then sets an
+// acknowledgement event; the signaller only signals once the child has said it
+// is about to wait, and then gives it a moment to block, because a SyncSignal
+// deliberately drops a signal that arrives before its wait.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/platform/Text.h"
+#include "ipc/SharedMemoryRegion.h"
+#include "ipc/SyncSignal.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Record {
+  std::atomic<int> aboutToWait;
+  std::atomic<int> stop;
+  std::atomic<int64_t> wokeNs;
+  std::atomic<int> status;  // 1 signalled, anything else a failure
+};
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::string BaseName(const char* kind) { return "quor-bench-" + std::to_string(getpid()) + "-" + kind; }
+
+HANDLE RawEvent(const std::string& fullName, bool create) {
+  const Quor::WString wide = Quor::Utf8ToWide(fullName);
+  return create ? CreateEventW(nullptr, FALSE, FALSE, wide.c_str()) : OpenEventW(EVENT_ALL_ACCESS, FALSE, wide.c_str());
+}
+
+// The waiting side, run in the child process.
+int RunChild(const std::string& kind, const std::string& base) {
+  auto region = Quor::OpenSharedMemory("Global\\" + base + "-record", sizeof(Record), false);
+  auto* record = reinterpret_cast<Record*>(region->view().data());
+  HANDLE ack = RawEvent("Global\\" + base + "-ack", false);
+  const std::string wakeName = "Global\\" + base + "-wake";
+  Quor::SyncSignal signal;
+  HANDLE raw = nullptr;
+  if (kind == "signal") {
+    signal = Quor::OpenSyncSignal(wakeName);
+  } else {
+    raw = RawEvent(wakeName, false);
+  }
+  if (!ack || (!signal.isValid() && !raw)) return 2;
+  while (!record->stop.load()) {
+    record->aboutToWait.store(1);
+    int status;
+    if (raw) {
+      status = WaitForSingleObject(raw, 200) == WAIT_OBJECT_0 ? 1 : 3;
+    } else {
+      status = static_cast<int>(signal.wait(200));
+    }
+    record->wokeNs.store(NowNs());
+    record->aboutToWait.store(0);
+    record->status.store(status);
+    SetEvent(ack);
+  }
+  return 0;
+}
+
+std::map<std::string, double>& Medians() {
+  static std::map<std::string, double> medians;
+  return medians;
+}
+
+void WakeAcrossProcesses(benchmark::State& state, const std::string& kind) {
+  const std::string base = BaseName(kind.c_str());
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
+                                      ("Global\\" + base + "-record").c_str());
+  auto region = Quor::OpenSharedMemory("Global\\" + base + "-record", sizeof(Record), false);
+  auto* record = reinterpret_cast<Record*>(region->view().data());
+  HANDLE ack = RawEvent("Global\\" + base + "-ack", true);
+  Quor::SyncSignal signal;
+  HANDLE raw = nullptr;
+  if (kind == "signal") {
+    signal = Quor::CreateSyncSignal(base + "-wake");
+  } else {
+    raw = RawEvent("Global\\" + base + "-wake", true);
+  }
+
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string childArg = "--child=" + kind + ":" + base;
+  char* argv[] = {self.data(), childArg.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    state.SkipWithError("cannot start the waiting process");
+    return;
+  }
+
+  std::vector<double> samples;
+  for (auto _ : state) {
+    for (;;) {
+      while (!record->aboutToWait.load()) std::this_thread::yield();
+      // Long enough for the child to get from the flag into its blocking wait.
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      const int64_t start = NowNs();
+      if (raw) {
+        SetEvent(raw);
+      } else {
+        signal.signal();
+      }
+      if (WaitForSingleObject(ack, 2000) != WAIT_OBJECT_0) {
+        state.SkipWithError("the waiting process did not answer");
+        break;
+      }
+      if (record->status.load() != 1) continue;  // woke without our signal: measure again
+      const double us = static_cast<double>(record->wokeNs.load() - start) / 1000.0;
+      state.SetIterationTime(us / 1e6);
+      samples.push_back(us);
+      break;
+    }
+    if (state.error_occurred()) break;
+  }
+
+  record->stop.store(1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (raw) CloseHandle(raw);
+  CloseHandle(ack);
+  region.reset();
+  CloseHandle(mapping);
+
+  if (!samples.empty()) {
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    const double median = samples[samples.size() / 2];
+    state.counters["median_us"] = median;
+    Medians()[kind] = median;
+  }
+}
+
+void BM_RawEventWake(benchmark::State& state) { WakeAcrossProcesses(state, "raw"); }
+void BM_SyncSignalWake(benchmark::State& state) { WakeAcrossProcesses(state, "signal"); }
+
+BENCHMARK(BM_RawEventWake)->UseManualTime()->Iterations(2000);
+BENCHMARK(BM_SyncSignalWake)->UseManualTime()->Iterations(2000);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], "--child=", 8) == 0) {
+    const std::string spec = argv[1] + 8;
+    const size_t colon = spec.find(':');
+    try {
+      return RunChild(spec.substr(0, colon), spec.substr(colon + 1));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "waiting process: %s\n", e.what());
+      return 2;
+    }
+  }
+  // Keep the module's configuration and log files out of the user's home.
+  if (!std::getenv("QUOR_DRIVE_C")) {
+    static std::string drive = (std::filesystem::temp_directory_path() / "quor-bench-drive").string();
+    std::filesystem::create_directories(drive);
+    setenv("QUOR_DRIVE_C", drive.c_str(), 1);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const auto& medians = Medians();
+  if (medians.count("raw") && medians.count("signal")) {
+    const double median = medians.at("signal");
+    std::printf("sync signal wake-up across processes: median %.1f us (goal <= 50) %s; bare event %.1f us, ratio %.2f\n",
+                median, median <= 50.0 ? "OK" : "OVER", medians.at("raw"), median / medians.at("raw"));
+  }
+  return 0;
+}
