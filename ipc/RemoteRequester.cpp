@@ -11,6 +11,7 @@
 #include "common/errors/ErrorChecks.h"
 #include "common/errors/ThrowStream.h"
 #include "common/logging/LogStream.h"
+#include "common/platform/Clock.h"
 #include "common/platform/ThreadName.h"
 #include "ipc/RemoteRequesterSharedData.h"
 #include "ipc/ZmqSocket.h"
@@ -27,14 +28,9 @@ constexpr int64_t kMinRequestTimeoutMs = 2;
 // spin and flood the log.
 constexpr auto kConnectRetryPause = std::chrono::milliseconds(100);
 
-int64_t SteadyNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 int64_t DeadlineAfter(int64_t timeoutMs) {
   constexpr int64_t kNsPerMs = 1'000'000;
-  const int64_t now = SteadyNs();
+  const int64_t now = SteadyNowNs();
   if (timeoutMs > (INT64_MAX - now) / kNsPerMs) return INT64_MAX;
   if (timeoutMs < (INT64_MIN + now) / kNsPerMs) return INT64_MIN;
   return now + timeoutMs * kNsPerMs;
@@ -74,7 +70,7 @@ void RunMessaging(std::shared_ptr<RemoteRequesterSharedData> shared, std::string
             taken = std::move(shared->queue.back());
             shared->queue.pop_back();
           }
-          const int64_t remainingMs = (taken->deadline - SteadyNs()) / 1'000'000;
+          const int64_t remainingMs = (taken->deadline - SteadyNowNs()) / 1'000'000;
           const int timeoutMs = static_cast<int>(std::clamp<int64_t>(remainingMs, kMinRequestTimeoutMs, INT_MAX));
           const auto reply = socket->request(std::span<const char>(taken->payload), timeoutMs);
           if (!reply) {
@@ -121,7 +117,7 @@ void RunTimeout(std::shared_ptr<RemoteRequesterSharedData> shared, std::string n
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::unique_lock lock(shared->mutex);
-      const int64_t now = SteadyNs();
+      const int64_t now = SteadyNowNs();
       std::erase_if(shared->queue, [now](const std::unique_ptr<PendingRequest>& request) {
         if (request->deadline > now) return false;
         request->reply.set_value(Optional<std::string>());
