@@ -3,6 +3,7 @@
 // in the same run. Goal: the requester's median at most 1.25x the raw one.
 // The time includes the hand-over to the messaging thread and back, which a
 // raw socket used on the caller's own thread does not pay.
+#include "bench/BenchDrive.h"
 #include <benchmark/benchmark.h>
 #include <zmq.h>
 
@@ -145,12 +146,7 @@ BENCHMARK(BM_RoundTrip)->MinTime(2.0)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Keep the module's configuration and log files out of the user's home.
-  if (!std::getenv("QUOR_DRIVE_C")) {
-    static std::string drive = (std::filesystem::temp_directory_path() / "quor-bench-drive").string();
-    std::filesystem::create_directories(drive);
-    setenv("QUOR_DRIVE_C", drive.c_str(), 1);
-  }
+  UseBenchDrive();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

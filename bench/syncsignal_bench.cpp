@@ -8,6 +8,7 @@
 // acknowledgement event; the signaller only signals once the child has said it
 // is about to wait, and then gives it a moment to block, because a SyncSignal
 // deliberately drops a signal that arrives before its wait.
+#include "bench/BenchDrive.h"
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -173,12 +174,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Keep the module's configuration and log files out of the user's home.
-  if (!std::getenv("QUOR_DRIVE_C")) {
-    static std::string drive = (std::filesystem::temp_directory_path() / "quor-bench-drive").string();
-    std::filesystem::create_directories(drive);
-    setenv("QUOR_DRIVE_C", drive.c_str(), 1);
-  }
+  UseBenchDrive();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

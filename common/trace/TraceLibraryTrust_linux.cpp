@@ -1,7 +1,8 @@
 // The check against the file that the Win32 layer's loader opens.
 #include "common/trace/TraceLibraryTrust.h"
 
-#include <pwd.h>
+#include <shlobj.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "common/platform/Text.h"
 
 namespace Quor {
 namespace {
@@ -26,28 +29,22 @@ bool EndsWithDll(const std::string& path) {
   return tail == ".dll";
 }
 
-// The Win32 layer's C: drive directory, found as it finds it.
+// The C: drive directory: the parent of the ProgramData known folder, which
+// the Win32 layer places at the top of its drive.
 std::string DriveC() {
-  std::string drive;
-  if (const char* given = std::getenv("QUOR_DRIVE_C"); given && *given) {
-    drive = given;
-  } else if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
-    drive = std::string(data) + "/quor/drive_c";
-  } else {
-    std::string home = "/tmp";
-    if (const char* given = std::getenv("HOME"); given && *given) {
-      home = given;
-    } else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
-      home = entry->pw_dir;
+  PWSTR folder = nullptr;
+  HRESULT result = SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &folder);
+  std::string programData;
+  if (SUCCEEDED(result) && folder) {
+    try {
+      programData = WideToUtf8(folder);
+    } catch (...) {
     }
-    drive = home + "/.local/share/quor/drive_c";
   }
-  if (drive[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) drive = std::string(cwd) + "/" + drive;
-  }
-  while (drive.size() > 1 && drive.back() == '/') drive.pop_back();
-  return drive;
+  CoTaskMemFree(folder);
+  while (programData.size() > 1 && programData.back() == '/') programData.pop_back();
+  size_t slash = programData.rfind('/');
+  return slash == std::string::npos ? std::string() : programData.substr(0, slash);
 }
 
 // The file that LoadLibraryW will open for `path`. The check must look at

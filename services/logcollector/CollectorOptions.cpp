@@ -1,8 +1,10 @@
 #include "services/logcollector/CollectorOptions.h"
 
+#include <shlobj.h>
+
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace QuorCollector {
@@ -24,17 +26,16 @@ std::optional<int> ParsePort(std::string_view text) {
 
 }  // namespace
 
+// The module's own configuration file, found as the module finds it: in the
+// ProgramData known folder of the machine.
 std::string ConfigFilePath() {
-  std::string drive;
-  if (const char* given = std::getenv("QUOR_DRIVE_C"); given && *given) {
-    drive = given;
-  } else if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
-    drive = std::string(data) + "/quor/drive_c";
-  } else {
-    const char* home = std::getenv("HOME");
-    drive = std::string(home ? home : "") + "/.local/share/quor/drive_c";
+  PWSTR folder = nullptr;
+  std::string programData;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &folder)) && folder) {
+    programData = std::filesystem::path(std::u16string(folder)).string();
   }
-  return drive + "/ProgramData/QUOR/QuorVR.config";
+  CoTaskMemFree(folder);
+  return programData + "/QUOR/QuorVR.config";
 }
 
 void ApplyConfig(std::string_view text, CollectorOptions& options, std::vector<std::string>& warnings) {
