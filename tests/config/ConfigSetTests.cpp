@@ -1,8 +1,6 @@
 // Writing values back: when the file is rewritten, and what it then holds.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,6 +12,7 @@
 #include "common/config/Config.h"
 #include "common/config/ConfigFile.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -80,10 +79,10 @@ TEST(ConfigSetFile, MissingFileThenSetCreatesDirectoryAndFile) {
 
   port.set(9100);
   EXPECT_EQ(FileBytes(), "COMPOSITOR_CLIENT_PORT=9100\n");
-  struct stat info {};
-  ASSERT_EQ(::stat(dir.c_str(), &info), 0);
-  EXPECT_NE(info.st_mode & 0002, 0u) << "the shared directory must be writable for everyone";
+  ASSERT_TRUE(std::filesystem::is_directory(dir));
   EXPECT_EQ(port.get(), 9100);
+  if (!QuorTest::KeepsAccessLists()) GTEST_SKIP() << "this system keeps no access lists (Wine): see Portable.h";
+  EXPECT_TRUE(QuorTest::EveryoneCanWrite(dir)) << "the shared directory must be writable for everyone";
 }
 
 // Without the wait the write would go out from the stale options and lose

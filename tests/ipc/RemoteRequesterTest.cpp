@@ -7,8 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +16,7 @@
 
 #include "ipc/RemoteRequester.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -112,22 +111,8 @@ struct Logs {
 std::string Endpoint(int port) { return "tcp://127.0.0.1:" + std::to_string(port); }
 
 // Threads of this process whose name begins as a requester thread's does
-// (the kernel keeps 15 bytes, which is where both names are cut); -1 where
-// thread names cannot be listed.
-int RequesterThreads() {
-#if defined(__linux__)
-  int n = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    n += name == "RemoteRequester";
-  }
-  return n;
-#else
-  return -1;
-#endif
-}
+// (Linux keeps 15 bytes, which is where both names are cut).
+int RequesterThreads() { return QuorTest::ThreadsNamedLike("RemoteRequester"); }
 
 class RemoteRequesterTest : public testing::Test {
  protected:

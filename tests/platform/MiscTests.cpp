@@ -1,8 +1,6 @@
 // Identifiers, the clock and thread names.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
@@ -10,6 +8,7 @@
 #include "common/platform/Clock.h"
 #include "common/platform/RandomUuid.h"
 #include "common/platform/ThreadName.h"
+#include "tests/support/Portable.h"
 
 namespace {
 
@@ -35,19 +34,27 @@ TEST(SteadyNowNs, CountsNanoseconds) {
 }
 
 std::string NameSetInThread(const std::string& name) {
-  char buffer[64] = {};
+  std::string named;
   std::thread([&] {
     Quor::SetThreadName(name);
-    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+    named = QuorTest::CurrentThreadName();
   }).join();
-  return buffer;
+  return named;
 }
 
+#if defined(_WIN32)
+// A thread description is a string of any length: nothing is cut.
+TEST(SetThreadName, KeepsTheWholeName) {
+  EXPECT_EQ(NameSetInThread("ClientHeartbeatThread"), "ClientHeartbeatThread");
+  EXPECT_EQ(NameSetInThread("WindowThread_A\xC3\xA9"), "WindowThread_A\xC3\xA9");
+}
+#else
 TEST(SetThreadName, KeepsFifteenBytesAtACharacterBoundary) {
   EXPECT_EQ(NameSetInThread("ClientHeartbeatThread"), "ClientHeartbeat");
   EXPECT_EQ(NameSetInThread("ConfigReport"), "ConfigReport");
   // 14 ASCII bytes and a two-byte character: the character is dropped whole.
   EXPECT_EQ(NameSetInThread("WindowThread_A\xC3\xA9"), "WindowThread_A");
 }
+#endif
 
 }  // namespace

@@ -1,23 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
 #include "common/logging/LogStream.h"
 #include "common/platform/Paths.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+const std::string kSeparator(1, static_cast<char>(fs::path::preferred_separator));
+
 TEST(ExePath, FullPathAndDirectory) {
-  const std::string exe = fs::canonical("/proc/self/exe").string();
+  const std::string exe = QuorTest::ThisProgram().string();
   EXPECT_EQ(Quor::ExePath(true), exe);
-  EXPECT_EQ(Quor::ExePath(false), fs::path(exe).parent_path().string() + "/");
+  EXPECT_EQ(Quor::ExePath(false), fs::path(exe).parent_path().string() + kSeparator);
 }
 
 TEST(ExePath, DirectoryPartForms) {
@@ -38,40 +39,41 @@ TEST(ExePath, DirectoryPartForms) {
   for (const auto& c : cases) EXPECT_EQ(Quor::DirectoryPart(c.path), c.directory) << c.path;
 }
 
-mode_t Mode(const fs::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return 0;
-  return info.st_mode & 07777;
-}
-
 // The common data directory is shared by every user's processes, so it (and
 // only it) is made writable for everyone; other directories get the default.
 TEST(CommonAppDataDir, CreatedWithEveryoneAccessOnlyForItself) {
   const fs::path programData = QuorTest::DriveC() / "ProgramData";
   const std::string dir = Quor::CommonAppDataDir(false);
-  EXPECT_EQ(dir, (programData / "QUOR").string() + "/");
+  EXPECT_EQ(dir, (programData / "QUOR").string() + kSeparator);
 
   // The log sender reads its port from the configuration file in there:
   // start it before the directory goes.
   Quor::SendLog(Quor::LogLevel::Debug, "before removing ProgramData");
-  fs::remove_all(programData);
-  ::umask(022);
+  fs::remove_all(QuorTest::kProgramDataIsPrivate ? programData : programData / "QUOR");
+  // Windows test programs share a drive: another one may have left this.
+  const fs::path other = QuorTest::DriveC() / "Other" / "Deeper";
+  fs::remove_all(other.parent_path());
+  QuorTest::SetCreationMask(022);
   QuorTest::LogCapture::instance().collect();
   EXPECT_EQ(Quor::CommonAppDataDir(true), dir);
   ASSERT_TRUE(fs::is_directory(dir));
   EXPECT_EQ(QuorTest::LogCapture::instance().count("Creating common app data dir: " + dir, 'D'), 1);
-  EXPECT_NE(Mode(dir) & 0002, 0u) << std::oct << Mode(dir);
-  EXPECT_EQ(Mode(programData) & 0022, 0u) << std::oct << Mode(programData);
 
-  const fs::path other = QuorTest::DriveC() / "Other" / "Deeper";
-  Quor::CreateDirectories(other.string() + "/");
+  Quor::CreateDirectories(other.string() + kSeparator);
   ASSERT_TRUE(fs::is_directory(other));
-  EXPECT_EQ(Mode(other) & 0777, 0755u) << std::oct << Mode(other);
+  EXPECT_TRUE(QuorTest::HasDefaultAccess(other));
 
   // Existing directories are no error, on either path.
   EXPECT_NO_THROW(Quor::CreateDirectory(dir));
   EXPECT_NO_THROW(Quor::CreateDirectory(other.string()));
   EXPECT_NO_THROW(Quor::CommonAppDataDir(true));
+
+  if (!QuorTest::KeepsAccessLists()) GTEST_SKIP() << "this system keeps no access lists (Wine): see Portable.h";
+  EXPECT_TRUE(QuorTest::EveryoneCanWrite(dir));
+  EXPECT_FALSE(QuorTest::EveryoneCanWrite(other));
+  if (QuorTest::kProgramDataIsPrivate) {
+    EXPECT_FALSE(QuorTest::OthersCanWrite(programData));
+  }
 }
 
 TEST(CreateDirectory, MissingParentIsAnError) {
@@ -81,8 +83,9 @@ TEST(CreateDirectory, MissingParentIsAnError) {
 }
 
 TEST(JoinPath, AddsOneSeparator) {
-  EXPECT_EQ(Quor::JoinPath("/data", "QUOR"), "/data/QUOR");
+  EXPECT_EQ(Quor::JoinPath("/data", "QUOR"), "/data" + kSeparator + "QUOR");
   EXPECT_EQ(Quor::JoinPath("/data/", "QUOR"), "/data/QUOR");
+  EXPECT_EQ(Quor::JoinPath("C:\\data\\", "QUOR"), "C:\\data\\QUOR");
   EXPECT_EQ(Quor::JoinPath("", "QUOR"), "QUOR");
 }
 

@@ -1,22 +1,26 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/platform/Text.h"
 #include "common/service/Service.h"
 #include "common/service/StartRuntimeService.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Portable.h"
 
 using QuorTest::LogCapture;
 
 namespace {
 
-// Installs services into this test process's own C: drive, running a real
-// program, and stops whatever it started when the test ends.
+// Installs services running a real program (into this test process's own
+// C: drive for the Win32 layer; into the Wine prefix's service database on
+// Windows), and stops and deletes them when the test ends.
 class ServiceFixture : public testing::Test {
  protected:
   void TearDown() override {
@@ -26,13 +30,16 @@ class ServiceFixture : public testing::Test {
       SERVICE_STATUS status{};
       if (QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED) {
         EXPECT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status)) << GetLastError();
+        // Deleting a running service only marks it: the next test process
+        // must not find it.
+        EXPECT_TRUE(WaitForState(name, SERVICE_STOPPED)) << name;
       }
-      DeleteService(service);
+      EXPECT_TRUE(DeleteService(service)) << GetLastError();
       CloseServiceHandle(service);
     }
   }
 
-  void install(const std::string& name, const std::string& commandLine = "/bin/sleep 30") {
+  void install(const std::string& name, const std::string& commandLine = QuorTest::RunningServiceCommandLine()) {
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     ASSERT_NE(manager, nullptr) << GetLastError();
     const Quor::WString wideName = Quor::Utf8ToWide(name);
@@ -65,6 +72,17 @@ class ServiceFixture : public testing::Test {
     return status.dwCurrentState;
   }
 
+  // A Windows service reports its state itself, a moment after its start
+  // returned (the Win32 layer's is in it at once).
+  static bool WaitForState(const std::string& name, DWORD state) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (State(name) != state) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
   // Every record that speaks of a service, as level letter and text (the
   // logger's greeting names this program, whose name has "_service" in it).
   static std::vector<std::string> ServiceLines() {
@@ -83,7 +101,7 @@ TEST_F(ServiceFixture, StartsAStoppedService) {
 
   Quor::StartRuntimeService("QuorTestStopped");
 
-  EXPECT_EQ(State("QuorTestStopped"), DWORD(SERVICE_RUNNING));
+  EXPECT_TRUE(WaitForState("QuorTestStopped", SERVICE_RUNNING)) << State("QuorTestStopped");
   EXPECT_EQ(ServiceLines(), std::vector<std::string>{"D Started service: QuorTestStopped"});
 }
 
@@ -93,11 +111,20 @@ TEST_F(ServiceFixture, ARunningServiceIsStartedQuietly) {
   ASSERT_NE(service, nullptr);
   ASSERT_TRUE(StartServiceW(service, 0, nullptr)) << GetLastError();
   CloseServiceHandle(service);
+  ASSERT_TRUE(WaitForState("QuorTestRunning", SERVICE_RUNNING)) << State("QuorTestRunning");
 
   Quor::StartRuntimeService("QuorTestRunning");
 
   EXPECT_EQ(State("QuorTestRunning"), DWORD(SERVICE_RUNNING));
   EXPECT_EQ(ServiceLines(), std::vector<std::string>{});
+  // What the module was answered, and kept quiet about.
+  service = Open("QuorTestRunning", SERVICE_START);
+  ASSERT_NE(service, nullptr);
+  const BOOL startedAgain = StartServiceW(service, 0, nullptr);
+  const DWORD error = GetLastError();
+  CloseServiceHandle(service);
+  EXPECT_FALSE(startedAgain);
+  EXPECT_EQ(error, DWORD(ERROR_SERVICE_ALREADY_RUNNING));
 }
 
 TEST_F(ServiceFixture, AMissingServiceIsAWarning) {
@@ -108,7 +135,7 @@ TEST_F(ServiceFixture, AMissingServiceIsAWarning) {
 // Failures of the service manager never escape: each is one Error line
 // naming the service and the failing step with the system's error text.
 TEST_F(ServiceFixture, FailuresAreLoggedNotThrown) {
-  install("QuorTestBroken", "/nonexistent/quor-test-program");
+  install("QuorTestBroken", QuorTest::MissingServiceCommandLine());
   struct Case {
     std::string name;
     std::string expected;  // the start of the one line logged

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "common/trace/TraceHooks.h"
 #include "common/trace/TraceModule.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -30,16 +30,22 @@ void CallEveryHook() {
 
 fs::path RecordFile() { return QuorTest::DriveC() / "trace-calls.txt"; }
 
-// Puts the recording library into the common data directory as `stem`.so
-// with exactly `mode`, and returns the Windows path that names it as a
-// .dll, which the loader resolves to the .so beside it.
-std::string InstallLibrary(const std::string& stem, fs::perms mode) {
-  const fs::path dir = QuorTest::DriveC() / "ProgramData" / "QUOR";
-  fs::create_directories(dir);
-  const fs::path file = dir / (stem + ".so");
-  fs::copy_file(QuorTest::BuildDir() / "lib" / "libquor-test-partial-trace.so", file,
-                fs::copy_options::overwrite_existing);
-  fs::permissions(file, mode, fs::perm_options::replace);
+fs::path LibraryFile(const std::string& stem) {
+  return QuorTest::DriveC() / "ProgramData" / "QUOR" / (stem + QuorTest::kLibrarySuffix);
+}
+
+// Puts the recording library into the common data directory as a new file
+// `stem` (.so, .dll) with exactly `mode` (see Portable.h), and returns the
+// Windows path that names it as a .dll, which the Win32 layer's loader
+// resolves to the .so beside it; nullopt when the system did not keep the
+// rights.
+std::optional<std::string> InstallLibrary(const std::string& stem, unsigned mode) {
+  const fs::path file = LibraryFile(stem);
+  fs::create_directories(file.parent_path());
+  // A new file: one left by an earlier test process would keep its owner.
+  fs::remove(file);
+  fs::copy_file(QuorTest::BuiltLibrary("quor-test-partial-trace"), file);
+  if (!QuorTest::SetAccess(file, mode)) return std::nullopt;
   return "C:\\ProgramData\\QUOR\\" + stem + ".dll";
 }
 
@@ -54,15 +60,22 @@ std::vector<std::string> RecordedCalls() {
 // trace is taken once per process.
 void EnableTracing(const std::string& path) {
   QuorTest::WriteConfig("ALLOW_TRACE_LOGGING=true\nTRACE_DLL_PATH=" + path + "\n");
-  setenv("QUOR_TEST_TRACE_RECORD", RecordFile().c_str(), 1);
+  QuorTest::SetEnv("QUOR_TEST_TRACE_RECORD", RecordFile().string());
 }
+
+// The Windows test programs share a drive: a record left by another test
+// process must not count.
+class TraceHooks : public testing::Test {
+ protected:
+  void SetUp() override { fs::remove(RecordFile()); }
+};
 
 }  // namespace
 
-TEST(TraceHooks, TracingOffLoadsNothingAndLogsNothing) {
+TEST_F(TraceHooks, TracingOffLoadsNothingAndLogsNothing) {
   // A library sits at the default path, ready to be loaded by mistake.
-  InstallLibrary("TraceEventsWinImpl", fs::perms(0755));
-  setenv("QUOR_TEST_TRACE_RECORD", RecordFile().c_str(), 1);
+  ASSERT_TRUE(InstallLibrary("TraceEventsWinImpl", 0755));
+  QuorTest::SetEnv("QUOR_TEST_TRACE_RECORD", RecordFile().string());
   for (int round = 0; round < 3; ++round) CallEveryHook();
 
   EXPECT_EQ(Quor::TraceModule::instance(), nullptr);
@@ -74,7 +87,7 @@ TEST(TraceHooks, TracingOffLoadsNothingAndLogsNothing) {
   EXPECT_EQ(traceLines, 0);
 }
 
-TEST(TraceHooks, MissingLibraryWarnsOnceForTheProcess) {
+TEST_F(TraceHooks, MissingLibraryWarnsOnceForTheProcess) {
   const std::string path = "C:\\ProgramData\\QUOR\\Absent.dll";
   EnableTracing(path);
   std::thread other([] {
@@ -96,8 +109,8 @@ TEST(TraceHooks, MissingLibraryWarnsOnceForTheProcess) {
   EXPECT_EQ(otherTraceLines, 0);
 }
 
-TEST(TraceHooks, PartialLibraryWarnsOncePerMissingHookAndCallsTheOthers) {
-  const std::string path = InstallLibrary("Partial", fs::perms(0755));
+TEST_F(TraceHooks, PartialLibraryWarnsOncePerMissingHookAndCallsTheOthers) {
+  const std::string path = InstallLibrary("Partial", 0755).value();
   EnableTracing(path);
   CallEveryHook();
   CallEveryHook();
@@ -131,32 +144,45 @@ TEST(TraceHooks, PartialLibraryWarnsOncePerMissingHookAndCallsTheOthers) {
 
 // The configuration file is writable by every local user, so the library it
 // names is loaded only from a file that nobody else can have written.
+enum class Owner { ThisUser, AnotherUser, ThisUserNoAccessList };
+
 struct TrustCase {
   const char* label;
-  unsigned mode;
-  bool otherOwner;
+  unsigned mode;        // the file's rights (Portable.h: an access list on Windows)
+  Owner owner;
   const char* path;     // how the configuration names the library
   const char* refusal;  // null: the library is loaded
 };
 
 void PrintTo(const TrustCase& c, std::ostream* out) { *out << c.label; }
 
-class TraceLibraryTrust : public testing::TestWithParam<TrustCase> {};
+class TraceLibraryTrust : public testing::TestWithParam<TrustCase> {
+ protected:
+  void SetUp() override { fs::remove(RecordFile()); }
+};
 
 TEST_P(TraceLibraryTrust, LoadsOnlyFilesNobodyElseCanWrite) {
   const TrustCase& c = GetParam();
-  InstallLibrary("Traced", fs::perms(c.mode));
-  const fs::path file = QuorTest::DriveC() / "ProgramData" / "QUOR" / "Traced.so";
-  if (c.otherOwner) {
-    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-    ASSERT_EQ(chown(file.c_str(), 4242, 4242), 0);
+  if (!InstallLibrary("Traced", c.mode)) GTEST_SKIP() << "this system cannot keep these rights (Wine): see Portable.h";
+  const fs::path file = LibraryFile("Traced");
+  if (c.owner == Owner::AnotherUser) {
+    if (!QuorTest::GiveToAnotherUser(file)) {
+      GTEST_SKIP() << "giving a file to another user needs more rights here, or the system keeps no owner (Wine)";
+    }
+    ASSERT_FALSE(QuorTest::OwnedByThisUser(file));
+  } else {
+    // What this process copied is its own. On Windows the owner reads as
+    // this user or as the Administrators group (Portable.h says when); the
+    // check trusts both, so the rights alone decide these cases.
+    ASSERT_TRUE(QuorTest::OwnedByThisUser(file));
+  }
+  if (c.owner == Owner::ThisUserNoAccessList && !QuorTest::RemoveAccessList(file)) {
+    GTEST_SKIP() << "this system keeps no file without an access list (Wine): see Portable.h";
   }
   const std::string path = c.path;
   // A bare name is searched for by the loader, so the check cannot know
   // which file would be loaded, even from the directory that holds it.
-  if (path.find_first_of("\\/") == std::string::npos) {
-    ASSERT_EQ(chdir(file.parent_path().c_str()), 0);
-  }
+  if (path.find_first_of("\\/") == std::string::npos) fs::current_path(file.parent_path());
   EnableTracing(path);
   Quor::logInitialise();
   Quor::logInitialise();
@@ -185,23 +211,46 @@ TEST_P(TraceLibraryTrust, LoadsOnlyFilesNobodyElseCanWrite) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, TraceLibraryTrust,
-    testing::Values(
-        TrustCase{"OwnedReadOnly", 0644, false, "C:\\ProgramData\\QUOR\\Traced.dll", nullptr},
-        TrustCase{"OwnedPrivate", 0700, false, "C:\\ProgramData\\QUOR\\Traced.dll", nullptr},
-        TrustCase{"GroupWritable", 0664, false, "C:\\ProgramData\\QUOR\\Traced.dll", "writable by other users"},
-        TrustCase{"OtherWritable", 0646, false, "C:\\ProgramData\\QUOR\\Traced.dll", "writable by other users"},
-        TrustCase{"WorldWritable", 0777, false, "C:\\ProgramData\\QUOR\\Traced.dll", "writable by other users"},
-        TrustCase{"OtherOwner", 0644, true, "C:\\ProgramData\\QUOR\\Traced.dll", "owned by user 4242"},
-        // The other spellings of the same file must reach the same check.
-        TrustCase{"DriveRelativeWorldWritable", 0666, false, "\\ProgramData\\QUOR\\Traced.dll", "writable by other users"},
-        TrustCase{"ForwardSlashWorldWritable", 0666, false, "c:/ProgramData/QUOR/Traced.dll", "writable by other users"},
-        TrustCase{"SoNameWorldWritable", 0666, false, "C:\\ProgramData\\QUOR\\Traced.so", "writable by other users"},
-        TrustCase{"RelativeName", 0644, false, "Traced.dll", "not an absolute path"}),
-    [](const testing::TestParamInfo<TrustCase>& info) { return std::string(info.param.label); });
+std::vector<TrustCase> TrustCases() {
+  std::vector<TrustCase> cases = {
+      {"OwnedReadOnly", 0644, Owner::ThisUser, "C:\\ProgramData\\QUOR\\Traced.dll", nullptr},
+      {"OwnedPrivate", 0700, Owner::ThisUser, "C:\\ProgramData\\QUOR\\Traced.dll", nullptr},
+      {"GroupWritable", 0664, Owner::ThisUser, "C:\\ProgramData\\QUOR\\Traced.dll", "writable by other users"},
+      {"OtherWritable", 0646, Owner::ThisUser, "C:\\ProgramData\\QUOR\\Traced.dll", "writable by other users"},
+      {"WorldWritable", 0777, Owner::ThisUser, "C:\\ProgramData\\QUOR\\Traced.dll", "writable by other users"},
+      // The other spellings of the same file must reach the same check.
+      {"ForwardSlashWorldWritable", 0666, Owner::ThisUser, "c:/ProgramData/QUOR/Traced.dll", "writable by other users"},
+      {"RelativeName", 0644, Owner::ThisUser, "Traced.dll", "not an absolute path"},
+  };
+#if defined(_WIN32)
+  // A path relative to the current drive depends on the process's state
+  // as much as a bare name, and is refused the same way.
+  const std::vector<TrustCase> system = {
+      {"OtherOwner", 0644, Owner::AnotherUser, "C:\\ProgramData\\QUOR\\Traced.dll",
+       "owned by neither this user nor the administrators"},
+      {"NoAccessList", 0644, Owner::ThisUserNoAccessList, "C:\\ProgramData\\QUOR\\Traced.dll", "writable by everyone"},
+      {"DriveRelative", 0644, Owner::ThisUser, "\\ProgramData\\QUOR\\Traced.dll", "not an absolute path"},
+      {"LongPathPrefixWorldWritable", 0666, Owner::ThisUser, "\\\\?\\C:\\ProgramData\\QUOR\\Traced.dll",
+       "writable by other users"},
+  };
+#else
+  // The Win32 layer's loader reads "\" as the C: drive and loads NAME.so
+  // for a NAME.dll that is not there.
+  const std::vector<TrustCase> system = {
+      {"OtherOwner", 0644, Owner::AnotherUser, "C:\\ProgramData\\QUOR\\Traced.dll", "owned by user 4242"},
+      {"DriveRelativeWorldWritable", 0666, Owner::ThisUser, "\\ProgramData\\QUOR\\Traced.dll",
+       "writable by other users"},
+      {"SoNameWorldWritable", 0666, Owner::ThisUser, "C:\\ProgramData\\QUOR\\Traced.so", "writable by other users"},
+  };
+#endif
+  cases.insert(cases.end(), system.begin(), system.end());
+  return cases;
+}
 
-TEST(TraceHooks, WaitEndAcceptsOnlyKnownResultCodes) {
+INSTANTIATE_TEST_SUITE_P(Files, TraceLibraryTrust, testing::ValuesIn(TrustCases()),
+                         [](const testing::TestParamInfo<TrustCase>& info) { return std::string(info.param.label); });
+
+TEST_F(TraceHooks, WaitEndAcceptsOnlyKnownResultCodes) {
   for (int result : {0, 1, 2, 3, 4}) EXPECT_NO_THROW(Quor::logWaitForRenderPose_End(result, 10)) << result;
   for (int result : {5, -1, 1000}) {
     try {

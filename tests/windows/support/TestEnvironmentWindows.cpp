@@ -35,6 +35,9 @@ void InitTestEnvironment(const std::filesystem::path& drive, int logPort, bool f
   gDrive = drive;
   gLogPort = logPort;
   if (!fresh) return;  // a child process shares its parent's file
+  // The programs of a test run share the prefix: an earlier test process
+  // may have left anything at the file's path (a directory, for one).
+  std::filesystem::remove_all(ConfigFilePath());
   std::filesystem::create_directories(ConfigFilePath().parent_path());
   WriteConfig("");
 }
