@@ -14,8 +14,12 @@ if(QUOR_SANITIZE STREQUAL "address")
 elseif(QUOR_SANITIZE STREQUAL "thread")
   target_compile_options(quor_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(quor_sanitize INTERFACE -fsanitize=thread)
+elseif(QUOR_SANITIZE STREQUAL "fuzz")
+  # Coverage for libFuzzer everywhere; the fuzz targets add the driver.
+  target_compile_options(quor_sanitize INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(quor_sanitize INTERFACE -fsanitize=address,undefined)
 elseif(NOT QUOR_SANITIZE STREQUAL "")
-  message(FATAL_ERROR "QUOR_SANITIZE must be empty, 'address' or 'thread'")
+  message(FATAL_ERROR "QUOR_SANITIZE must be empty, 'address', 'thread' or 'fuzz'")
 endif()
 
 # The module is made of one object library per subsystem folder. Their
