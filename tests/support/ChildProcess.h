@@ -15,9 +15,9 @@
 // each way to the parent. Its stdout is discarded, its stderr kept.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +35,22 @@ bool RegisterChild(const char* name, ChildBody body);
       ::QuorTest::RegisterChild(#name, &QuorTestChild_##name);                                       \
   static int QuorTestChild_##name([[maybe_unused]] const std::vector<std::string>& args)
 
+namespace detail {
+// The system's handles of one child (its process and the parent's ends of
+// the two channels), defined by the part of the support for each OS.
+struct ChildHandles;
+// Closes the handles; the child has ended (or been killed) by then.
+struct ChildHandlesClose {
+  void operator()(ChildHandles* handles) const noexcept;
+};
+}  // namespace detail
+
 class ChildProcess {
  public:
   // Starts the child running the body registered as `name` with `args`.
   // Throws std::runtime_error if the process cannot be started.
   explicit ChildProcess(const std::string& name, const std::vector<std::string>& args = {});
-  // A child still running is killed (SIGKILL) and reaped.
+  // A child still running is killed and reaped.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -51,17 +61,17 @@ class ChildProcess {
   // Sends a line that the child receives with ChildHear.
   void writeLine(const std::string& line);
 
-  // The exit status (0-255), 128 + the signal number for a child killed by a
-  // signal, or -1 when it did not end in time (it is then killed).
+  // The exit status (0-255 on POSIX, the exit code on Windows), 128 + the
+  // signal number for a POSIX child killed by a signal, or -1 when it did not
+  // end in time (it is then killed).
   int wait(std::chrono::milliseconds timeout);
 
-  pid_t pid() const noexcept { return pid_; }
+  // The system's id of the child process.
+  std::int64_t processId() const noexcept;
 
  private:
-  pid_t pid_ = -1;
-  int fromChild_ = -1;
-  int toChild_ = -1;
-  std::string buffer_;
+  std::unique_ptr<detail::ChildHandles, detail::ChildHandlesClose> handles_;
+  std::string buffer_;  // what came from the child after its last whole line
   bool reaped_ = false;
   int status_ = -1;
 };

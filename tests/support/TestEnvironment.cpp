@@ -1,31 +1,68 @@
+// The test environment that is the same on every OS; where its files are is
+// in TestEnvironment_linux.cpp and TestEnvironment_windows.cpp.
 #include "tests/support/TestEnvironment.h"
 
+#include <fstream>
+#include <stdexcept>
+
+#include "tests/support/Portable.h"
+#include "tests/support/TestEnvironmentOs.h"
+
+// FreePort's few socket differences, in one block.
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
+#endif
 
 namespace QuorTest {
 
 namespace {
+
 std::filesystem::path gDrive;
 int gLogPort = 0;
+
+#if defined(_WIN32)
+using Socket = SOCKET;
+constexpr Socket kNoSocket = INVALID_SOCKET;
+void CloseSocket(Socket s) { ::closesocket(s); }
+// Windows sockets work between WSAStartup and WSACleanup only.
+struct SocketLibrary {
+  SocketLibrary() {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("WSAStartup failed");
+  }
+  ~SocketLibrary() { WSACleanup(); }
+  SocketLibrary(const SocketLibrary&) = delete;
+  SocketLibrary& operator=(const SocketLibrary&) = delete;
+};
+#else
+using Socket = int;
+constexpr Socket kNoSocket = -1;
+void CloseSocket(Socket s) { ::close(s); }
+struct SocketLibrary {};
+#endif
+
 }  // namespace
 
 void InitTestEnvironment(const std::filesystem::path& drive, int logPort, bool fresh) {
   gDrive = drive;
   gLogPort = logPort;
   if (!fresh) return;  // a child process shares its parent's drive and file
+  // On Windows the programs of a test run share the Wine prefix: an earlier
+  // test process may have left anything at the file's path (a directory,
+  // for one). A private Linux drive is new and has nothing there.
+  std::filesystem::remove_all(ConfigFilePath());
   std::filesystem::create_directories(ConfigFilePath().parent_path());
   WriteConfig("");
 }
 
 const std::filesystem::path& DriveC() { return gDrive; }
 
-std::filesystem::path ConfigFilePath() { return gDrive / "ProgramData" / "QUOR" / "QuorVR.config"; }
+std::filesystem::path ConfigFilePath() { return detail::ProgramDataDir(gDrive) / "QUOR" / "QuorVR.config"; }
 
 void WriteConfig(const std::string& lines, bool keepLogPort) {
   std::ofstream out(ConfigFilePath(), std::ios::binary | std::ios::trunc);
@@ -37,26 +74,25 @@ void WriteConfig(const std::string& lines, bool keepLogPort) {
 int LogPort() { return gLogPort; }
 
 int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) throw std::runtime_error("socket failed");
+  [[maybe_unused]] SocketLibrary library;
+  Socket s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == kNoSocket) throw std::runtime_error("socket failed");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
   socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    throw std::runtime_error("bind failed");
-  }
-  ::close(fd);
+  bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+  CloseSocket(s);
+  if (!ok) throw std::runtime_error("bind failed");
   return ntohs(addr.sin_port);
 }
 
 std::filesystem::path BuildDir() {
-  if (const char* dir = std::getenv("QUOR_BUILD_DIR")) return dir;
+  if (auto dir = detail::BuildDirFromRunner()) return *dir;
   // The test programs live in <build>/tests.
-  return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+  return ThisProgram().parent_path().parent_path();
 }
 
 }  // namespace QuorTest

@@ -56,9 +56,21 @@ start_server() {  # dir
 
 run_in() {  # dir program args...
   local dir=$1; shift
-  local status=0
-  start_server "$dir"
-  WINEPREFIX=$dir "$WINE64" "$@" || status=$?
+  local status=0 attempt out err
+  out=$(mktemp) err=$(mktemp)
+  for attempt in 1 2; do
+    status=0
+    start_server "$dir"
+    WINEPREFIX=$dir "$WINE64" "$@" >"$out" 2>"$err" || status=$?
+    # A program that failed without writing a single byte never ran its own
+    # code (a test program always prints): Wine failed to start it, as it
+    # now and then does on a busy machine. Once more; a real failure repeats.
+    if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$attempt" -eq 2 ]; then break; fi
+    echo "wine-run.sh: $1 ended with $status before printing anything; starting it once more" >&2
+  done
+  cat "$out"
+  cat "$err" >&2
+  rm -f "$out" "$err"
   return $status
 }
 

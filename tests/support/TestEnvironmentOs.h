@@ -1,0 +1,35 @@
+// Between TestEnvironment.cpp, TestMain.cpp and the file of each OS
+// (TestEnvironment_linux.cpp, TestEnvironment_windows.cpp): where the test
+// drive and the module's files are. Test support only.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace QuorTest {
+
+// Called once by TestMain before any test. A `fresh` environment gets a new
+// configuration file; a child process (not fresh) shares its parent's.
+void InitTestEnvironment(const std::filesystem::path& drive, int logPort, bool fresh);
+
+namespace detail {
+
+// --- Defined per OS ---------------------------------------------------------
+
+// The C: drive of this test process: on Linux a private directory (made
+// here, or handed down by the parent test process in QUOR_DRIVE_C, which a
+// new one is published in); on Windows the C: drive of the Wine prefix the
+// test runner gave the program. Empty when none could be made.
+std::filesystem::path TestDrive();
+
+// The directory that holds the module's QUOR directory: ProgramData on
+// `drive` on Linux, the system's common application data directory on
+// Windows.
+std::filesystem::path ProgramDataDir(const std::filesystem::path& drive);
+
+// The build directory that the test runner named, where its path means
+// something to this process.
+std::optional<std::filesystem::path> BuildDirFromRunner();
+
+}  // namespace detail
+}  // namespace QuorTest
