@@ -10,6 +10,7 @@
 
 #include "ipc/SharedMemoryRegion.h"
 #include "ipc/SyncSignal.h"
+#include "tests/support/Portable.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ unsigned char Pattern(size_t i) { return static_cast<unsigned char>((i * 7 + 3) 
 std::string Getenv(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-std::wstring ThisProgram() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-  buffer.resize(n);
-  return buffer;
 }
 
 // The second process: run by the parent test only, skipped otherwise.
@@ -71,7 +65,7 @@ TEST(CrossProcess, ChildReadsTheMappingAndItsSignalWakesTheParent) {
   SetEnvironmentVariableA("QUOR_CROSS_PROCESS_MAPPING", mappingName.c_str());
   SetEnvironmentVariableA("QUOR_CROSS_PROCESS_SIGNAL", signal.name().c_str());
   SetEnvironmentVariableA("QUOR_CROSS_PROCESS_DONE", doneName.c_str());
-  std::wstring command = L"\"" + ThisProgram() + L"\" --gtest_filter=CrossProcessChild.*";
+  std::wstring command = L"\"" + QuorTest::ThisProgram().wstring() + L"\" --gtest_filter=CrossProcessChild.*";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
