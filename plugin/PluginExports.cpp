@@ -19,7 +19,8 @@ Result Guarded(const char* context, Result fallback, Fn&& fn) noexcept {
   try {
     return std::forward<Fn>(fn)();
   } catch (...) {
-    Quor::LogStream(Quor::LogLevel::Error, context) << ": " << Quor::CurrentExceptionText();
+    // Like every line of the shell: Debug, behind the shell's own prefix.
+    Quor::LogStream(Quor::LogLevel::Debug, "[QUOR Native] ") << context << ": " << Quor::CurrentExceptionText();
     return fallback;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/LogCapture.h"
@@ -128,6 +129,29 @@ TEST_P(PluginShell, UnloadUnregistersAndResetStateReinitialises) {
   plugin_.reset();  // unloaded: TearDown must not unload twice
   EXPECT_EQ(host_->registeredCallbacks(), 0u);
   EXPECT_EQ(LogCapture::instance().count("[QUOR Unity Native] Plugin unload..."), 1);
+}
+
+// A host whose graphics interface fails by throwing: the export keeps the
+// failure inside and reports it like every other line of the shell.
+namespace throwing_host {
+UnityGfxRenderer UNITY_INTERFACE_API GetRenderer() { throw std::runtime_error("renderer gone"); }
+void UNITY_INTERFACE_API Register(IUnityGraphicsDeviceEventCallback) {}
+IUnityGraphics graphics{GetRenderer, Register, Register};
+IUnityInterface* UNITY_INTERFACE_API GetInterface(UnityInterfaceGUID) { return &graphics; }
+IUnityInterfaces interfaces{GetInterface, nullptr};
+}  // namespace throwing_host
+
+TEST(PluginBoundary, AFailureInsideAnExportIsADebugLineOfTheShell) {
+  QuorHost::PluginLibrary plugin(QUOR_PLUGIN_PATH);
+  LogCapture::instance().collect();
+  plugin->UnityPluginLoad(&throwing_host::interfaces);
+  plugin->UnityPluginUnload();
+  int reported = 0;
+  for (const auto& r : LogCapture::instance().collect()) {
+    EXPECT_EQ(r.level, 'D') << r.text;
+    reported += r.text == "[QUOR Native] UnityPluginLoad: renderer gone";
+  }
+  EXPECT_EQ(reported, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, PluginShell,
