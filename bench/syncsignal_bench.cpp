@@ -165,10 +165,10 @@ BENCHMARK(BM_SyncSignalWake)->UseManualTime()->Iterations(2000);
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strncmp(argv[1], "--child=", 8) == 0) {
-    const std::string spec = argv[1] + 8;
-    const size_t colon = spec.find(':');
+    const std::string childSpec = argv[1] + 8;
+    const size_t colon = childSpec.find(':');
     try {
-      return RunChild(spec.substr(0, colon), spec.substr(colon + 1));
+      return RunChild(childSpec.substr(0, colon), childSpec.substr(colon + 1));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "waiting process: %s\n", e.what());
       return 2;
