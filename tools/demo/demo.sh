@@ -3,14 +3,23 @@
 set -euo pipefail
 build=${1:-build}
 bin="$build/bin"
-export QUOR_DRIVE_C=${QUOR_DRIVE_C:-$(mktemp -d "${TMPDIR:-/tmp}/quor-demo-XXXXXX")}
+if [ -z "${QUOR_DRIVE_C:-}" ]; then
+  QUOR_DRIVE_C=$(mktemp -d "${TMPDIR:-/tmp}/quor-demo-XXXXXX")
+  own_drive=$QUOR_DRIVE_C
+fi
+export QUOR_DRIVE_C
 echo "== QUOR demo (C: drive $QUOR_DRIVE_C)"
+
+cleanup() {
+  if [ -n "${collector:-}" ]; then kill "$collector" 2>/dev/null || true; wait "$collector" 2>/dev/null || true; fi
+  if [ -n "${own_drive:-}" ]; then rm -rf "$own_drive"; fi
+}
+trap cleanup EXIT
 
 collector_log="$QUOR_DRIVE_C/collector.log"
 if [ -x "$bin/quor-log-collector" ]; then
   "$bin/quor-log-collector" >"$collector_log" 2>&1 &
   collector=$!
-  trap 'kill $collector 2>/dev/null || true; wait $collector 2>/dev/null || true' EXIT
   sleep 0.3
 fi
 
