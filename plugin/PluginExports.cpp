@@ -4,6 +4,7 @@
 
 #include "common/errors/CurrentExceptionText.h"
 #include "common/logging/LogStream.h"
+#include "plugin/ModulePin.h"
 #include "plugin/PluginState.h"
 #include "plugin/QuorUnityFuncs.h"
 
@@ -50,6 +51,7 @@ void UNITY_INTERFACE_API WfrpCallback(int) {
 extern "C" {
 
 UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginLoad(IUnityInterfaces* interfaces) {
+  Quor::PinThisModule();
   Guarded("UnityPluginLoad", [&] { gState.load(interfaces, HandleDeviceEvent); });
 }
 

@@ -1,4 +1,5 @@
 // The plug-in loaded through dlopen by the host stand-in, as the engine loads it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,6 +37,20 @@ TEST(PluginExports, ExactlyTheThirteenFunctions) {
                                     "setPoseForSubmit",   "getLastPose",           "getSubmitFunctionPtr",
                                     "getWfrpFunctionPtr"};
   EXPECT_EQ(DefinedDynamicSymbols(QUOR_PLUGIN_PATH), expected);
+}
+
+// Unloading must not unmap the plug-in: the message library's thread keeps
+// running in its code until the process ends.
+TEST(PluginExports, StaysMappedAfterTheHostUnloadsIt) {
+  {
+    QuorHost::PluginLibrary plugin(QUOR_PLUGIN_PATH);
+    QuorHost::UnityHost host(kUnityGfxRendererNull);
+    plugin->UnityPluginLoad(host.interfaces());
+    plugin->UnityPluginUnload();
+  }
+  void* still = dlopen(QUOR_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(still, nullptr);
+  if (still) dlclose(still);
 }
 
 class PluginShell : public testing::TestWithParam<UnityGfxRenderer> {

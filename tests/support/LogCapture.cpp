@@ -2,6 +2,8 @@
 
 #include <zmq.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace QuorTest {
@@ -11,13 +13,18 @@ LogCapture& LogCapture::instance() {
   return capture;
 }
 
-void LogCapture::bind(int port) {
+int LogCapture::bind() {
   context_ = zmq_ctx_new();
   socket_ = zmq_socket(context_, ZMQ_PULL);
   int linger = 0;
   zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
-  std::string endpoint = "tcp://127.0.0.1:" + std::to_string(port);
-  if (zmq_bind(socket_, endpoint.c_str()) != 0) throw std::runtime_error("LogCapture: unable to bind " + endpoint);
+  if (zmq_bind(socket_, "tcp://127.0.0.1:*") != 0) throw std::runtime_error("LogCapture: unable to bind a port");
+  char endpoint[256] = {};
+  size_t size = sizeof endpoint;
+  zmq_getsockopt(socket_, ZMQ_LAST_ENDPOINT, endpoint, &size);
+  const char* colon = std::strrchr(endpoint, ':');
+  if (!colon) throw std::runtime_error(std::string("LogCapture: no port in ") + endpoint);
+  return std::atoi(colon + 1);
 }
 
 LogCapture::~LogCapture() {

@@ -27,7 +27,10 @@ class LogCapture {
   // level letter is `level`, unless it is 0).
   int count(const std::string& needle, char level = 0, std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
 
-  void bind(int port);
+  // Binds a port of the system's choosing on 127.0.0.1 and returns it: a
+  // port picked first and bound later could be taken in between by a test
+  // running in parallel.
+  int bind();
   ~LogCapture();
 
  private:

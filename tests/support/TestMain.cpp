@@ -20,9 +20,8 @@ int main(int argc, char** argv) {
   if (const char* given = std::getenv("QUOR_TEST_LOG_PORT"); given && *given) {
     QuorTest::InitTestEnvironment(drive, std::atoi(given), false);
   } else {
-    const int port = QuorTest::FreePort();
+    const int port = QuorTest::LogCapture::instance().bind();
     QuorTest::InitTestEnvironment(drive, port, true);
-    QuorTest::LogCapture::instance().bind(port);
     QuorTest::SetEnv("QUOR_TEST_LOG_PORT", std::to_string(port));
   }
   return RUN_ALL_TESTS();

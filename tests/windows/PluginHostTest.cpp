@@ -93,6 +93,18 @@ TEST_P(WindowsPluginShell, LogsReachTheCollectorAndUnloadUnregisters) {
   EXPECT_EQ(LogCapture::instance().count("[QUOR Unity Native] Plugin unload..."), 1);
 }
 
+// Unloading must not unmap the plug-in: the message library's thread keeps
+// running in its code until the process ends.
+TEST(WindowsPluginModule, StaysMappedAfterTheHostUnloadsIt) {
+  {
+    PluginModule plugin(PluginModule::DefaultPath());
+    QuorHost::UnityHost host(kUnityGfxRendererNull);
+    plugin->UnityPluginLoad(host.interfaces());
+    plugin->UnityPluginUnload();
+  }
+  EXPECT_NE(GetModuleHandleW(L"QuorUnityFuncs.dll"), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, WindowsPluginShell,
                          testing::Values(kUnityGfxRendererNull, kUnityGfxRendererOpenGLCore),
                          [](const auto& info) { return std::string(QuorHost::RendererName(info.param)); });
