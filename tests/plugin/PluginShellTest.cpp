@@ -31,11 +31,9 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
 }
 
 TEST(PluginExports, ExactlyTheThirteenFunctions) {
-  std::set<std::string> expected = {"UnityPluginLoad",    "UnityPluginUnload",     "destroyResources",
-                                    "resetState",         "isCompositorReady",     "getLayerForCreateInfo",
-                                    "getIdealLayerDimensions", "setLeftEyeTexture", "setRightEyeTexture",
-                                    "setPoseForSubmit",   "getLastPose",           "getSubmitFunctionPtr",
-                                    "getWfrpFunctionPtr"};
+#define QUOR_EXPORT_NAME(name) #name,
+  const std::set<std::string> expected = {QUOR_PLUGIN_EXPORTS(QUOR_EXPORT_NAME)};
+#undef QUOR_EXPORT_NAME
   EXPECT_EQ(DefinedDynamicSymbols(QUOR_PLUGIN_PATH), expected);
 }
 

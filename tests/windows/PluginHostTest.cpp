@@ -19,11 +19,9 @@ using QuorTest::PluginModule;
 
 TEST(WindowsPluginModule, ExportsExactlyTheThirteenFunctions) {
   PluginModule plugin(PluginModule::DefaultPath());
-  std::set<std::string> expected = {"UnityPluginLoad",   "UnityPluginUnload",       "destroyResources",
-                                    "resetState",        "isCompositorReady",       "getLayerForCreateInfo",
-                                    "getIdealLayerDimensions", "setLeftEyeTexture", "setRightEyeTexture",
-                                    "setPoseForSubmit",  "getLastPose",             "getSubmitFunctionPtr",
-                                    "getWfrpFunctionPtr"};
+#define QUOR_EXPORT_NAME(name) #name,
+  const std::set<std::string> expected = {QUOR_PLUGIN_EXPORTS(QUOR_EXPORT_NAME)};
+#undef QUOR_EXPORT_NAME
   EXPECT_EQ(plugin.exportedNames(), expected);
 }
 

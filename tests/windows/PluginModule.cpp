@@ -21,19 +21,9 @@ PluginModule::PluginModule(const std::filesystem::path& path) {
     throw std::runtime_error("LoadLibraryW(" + path.string() + ") failed with error " + std::to_string(GetLastError()));
   }
   try {
-    Resolve(module_, "UnityPluginLoad", exports_.UnityPluginLoad);
-    Resolve(module_, "UnityPluginUnload", exports_.UnityPluginUnload);
-    Resolve(module_, "destroyResources", exports_.destroyResources);
-    Resolve(module_, "resetState", exports_.resetState);
-    Resolve(module_, "isCompositorReady", exports_.isCompositorReady);
-    Resolve(module_, "getLayerForCreateInfo", exports_.getLayerForCreateInfo);
-    Resolve(module_, "getIdealLayerDimensions", exports_.getIdealLayerDimensions);
-    Resolve(module_, "setLeftEyeTexture", exports_.setLeftEyeTexture);
-    Resolve(module_, "setRightEyeTexture", exports_.setRightEyeTexture);
-    Resolve(module_, "setPoseForSubmit", exports_.setPoseForSubmit);
-    Resolve(module_, "getLastPose", exports_.getLastPose);
-    Resolve(module_, "getSubmitFunctionPtr", exports_.getSubmitFunctionPtr);
-    Resolve(module_, "getWfrpFunctionPtr", exports_.getWfrpFunctionPtr);
+#define QUOR_RESOLVE(name) Resolve(module_, #name, exports_.name);
+    QUOR_PLUGIN_EXPORTS(QUOR_RESOLVE)
+#undef QUOR_RESOLVE
   } catch (...) {
     FreeLibrary(module_);
     throw;

@@ -20,20 +20,8 @@ PluginLibrary::PluginLibrary(const std::string& path) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) throw std::runtime_error("unable to load " + path + ": " + dlerror());
   try {
-#define QUOR_RESOLVE(name) Resolve(handle_, #name, exports_.name)
-    QUOR_RESOLVE(UnityPluginLoad);
-    QUOR_RESOLVE(UnityPluginUnload);
-    QUOR_RESOLVE(destroyResources);
-    QUOR_RESOLVE(resetState);
-    QUOR_RESOLVE(isCompositorReady);
-    QUOR_RESOLVE(getLayerForCreateInfo);
-    QUOR_RESOLVE(getIdealLayerDimensions);
-    QUOR_RESOLVE(setLeftEyeTexture);
-    QUOR_RESOLVE(setRightEyeTexture);
-    QUOR_RESOLVE(setPoseForSubmit);
-    QUOR_RESOLVE(getLastPose);
-    QUOR_RESOLVE(getSubmitFunctionPtr);
-    QUOR_RESOLVE(getWfrpFunctionPtr);
+#define QUOR_RESOLVE(name) Resolve(handle_, #name, exports_.name);
+    QUOR_PLUGIN_EXPORTS(QUOR_RESOLVE)
 #undef QUOR_RESOLVE
   } catch (...) {
     dlclose(handle_);

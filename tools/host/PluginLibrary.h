@@ -5,6 +5,22 @@
 
 #include "plugin/QuorUnityFuncs.h"
 
+// The plug-in's 13 exports, in the order of its public header.
+#define QUOR_PLUGIN_EXPORTS(X) \
+  X(UnityPluginLoad)           \
+  X(UnityPluginUnload)         \
+  X(destroyResources)          \
+  X(resetState)                \
+  X(isCompositorReady)         \
+  X(getLayerForCreateInfo)     \
+  X(getIdealLayerDimensions)   \
+  X(setLeftEyeTexture)         \
+  X(setRightEyeTexture)        \
+  X(setPoseForSubmit)          \
+  X(getLastPose)               \
+  X(getSubmitFunctionPtr)      \
+  X(getWfrpFunctionPtr)
+
 namespace QuorHost {
 
 struct PluginExports {
