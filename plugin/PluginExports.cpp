@@ -1,5 +1,4 @@
 // The C exports. Each is a boundary: nothing thrown inside leaves it.
-#include <cstring>
 #include <utility>
 
 #include "common/errors/CurrentExceptionText.h"
@@ -77,32 +76,19 @@ UNITY_INTERFACE_EXPORT int32_t getLayerForCreateInfo(const LayerCreateInfo* info
 }
 
 UNITY_INTERFACE_EXPORT void getIdealLayerDimensions(int32_t layerId, int32_t* outSize) {
-  Guarded("getIdealLayerDimensions", [&] {
-    if (!outSize) return;
-    if (auto* layer = gState.findLayer(layerId)) {
-      outSize[0] = layer->idealWidth;
-      outSize[1] = layer->idealHeight;
-    }
-  });
+  Guarded("getIdealLayerDimensions", [&] { gState.getIdealLayerDimensions(layerId, outSize); });
 }
 
 UNITY_INTERFACE_EXPORT void setLeftEyeTexture(int32_t layerId, void* nativeTexture) {
-  Guarded("setLeftEyeTexture", [&] {
-    if (auto* layer = gState.findLayer(layerId)) layer->left.texture = static_cast<ID3D11Texture2D*>(nativeTexture);
-  });
+  Guarded("setLeftEyeTexture", [&] { gState.setLeftEyeTexture(layerId, nativeTexture); });
 }
 
 UNITY_INTERFACE_EXPORT void setRightEyeTexture(int32_t layerId, void* nativeTexture) {
-  Guarded("setRightEyeTexture", [&] {
-    if (auto* layer = gState.findLayer(layerId)) layer->right.texture = static_cast<ID3D11Texture2D*>(nativeTexture);
-  });
+  Guarded("setRightEyeTexture", [&] { gState.setRightEyeTexture(layerId, nativeTexture); });
 }
 
 UNITY_INTERFACE_EXPORT void setPoseForSubmit(int32_t layerId, const Pose* pose) {
-  Guarded("setPoseForSubmit", [&] {
-    if (!pose) return;  // nothing is ever read through a null pose
-    if (auto* layer = gState.findLayer(layerId)) std::memcpy(&layer->submit.pose, pose, sizeof(Pose));
-  });
+  Guarded("setPoseForSubmit", [&] { gState.setPoseForSubmit(layerId, pose); });
 }
 
 UNITY_INTERFACE_EXPORT Pose getLastPose(void) {

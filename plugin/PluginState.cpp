@@ -1,5 +1,8 @@
 #include "plugin/PluginState.h"
 
+#include <cstring>
+#include <utility>
+
 #include "common/errors/CurrentExceptionText.h"
 #include "common/errors/ErrorCode.h"
 #include "common/logging/LogStream.h"
@@ -12,6 +15,8 @@ LogStream ShellLog(const char* prefix) { return LogStream(LogLevel::Debug, prefi
 constexpr const char* kUnity = "[QUOR Unity Native] ";
 constexpr const char* kNative = "[QUOR Native] ";
 }  // namespace
+
+PluginState::PluginState(ClientFactory makeClient) : makeClient_(std::move(makeClient)) {}
 
 PluginState::~PluginState() {
   try {
@@ -66,7 +71,7 @@ void PluginState::initGraphics() {
   if (renderer_ != kUnityGfxRendererD3D11) return;  // an existing client is kept
   std::unique_ptr<ICompositorClient> client;
   try {
-    client = MakeCompositorClient();
+    client = makeClient_();
   } catch (...) {
     // Without a client the plug-in answers as for any other renderer.
     ShellLog(kNative) << "Unable to create the compositor client: " << CurrentExceptionText();
@@ -113,6 +118,27 @@ PluginLayer* PluginState::findLayer(int32_t layerId) {
     if (layer.submit.layerId == layerId) return &layer;
   }
   return nullptr;
+}
+
+void PluginState::getIdealLayerDimensions(int32_t layerId, int32_t* outSize) {
+  if (!outSize) return;
+  if (PluginLayer* layer = findLayer(layerId)) {
+    outSize[0] = layer->idealWidth;
+    outSize[1] = layer->idealHeight;
+  }
+}
+
+void PluginState::setLeftEyeTexture(int32_t layerId, void* nativeTexture) {
+  if (PluginLayer* layer = findLayer(layerId)) layer->left.texture = static_cast<ID3D11Texture2D*>(nativeTexture);
+}
+
+void PluginState::setRightEyeTexture(int32_t layerId, void* nativeTexture) {
+  if (PluginLayer* layer = findLayer(layerId)) layer->right.texture = static_cast<ID3D11Texture2D*>(nativeTexture);
+}
+
+void PluginState::setPoseForSubmit(int32_t layerId, const Pose* pose) {
+  if (!pose) return;  // nothing is ever read through a null pose
+  if (PluginLayer* layer = findLayer(layerId)) std::memcpy(&layer->submit.pose, pose, sizeof(Pose));
 }
 
 void PluginState::submit(int32_t layerId) {

@@ -6,6 +6,7 @@
 // render callback may run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -17,7 +18,10 @@ namespace Quor {
 
 class PluginState {
  public:
-  PluginState() = default;
+  // Makes a compositor client, or throws when none can be made.
+  using ClientFactory = std::function<std::unique_ptr<ICompositorClient>()>;
+
+  explicit PluginState(ClientFactory makeClient = MakeCompositorClient);
   PluginState(const PluginState&) = delete;
   PluginState& operator=(const PluginState&) = delete;
   // Process exit: the client goes as in destroyResources, then the table.
@@ -33,6 +37,12 @@ class PluginState {
   int32_t getLayerForCreateInfo(const LayerCreateInfo& info);
   PluginLayer* findLayer(int32_t layerId);
 
+  // The per-layer calls of the host: unknown ids and null outputs are ignored.
+  void getIdealLayerDimensions(int32_t layerId, int32_t* outSize);
+  void setLeftEyeTexture(int32_t layerId, void* nativeTexture);
+  void setRightEyeTexture(int32_t layerId, void* nativeTexture);
+  void setPoseForSubmit(int32_t layerId, const Pose* pose);
+
   void submit(int32_t layerId);
   void waitForRenderPose();
   Pose lastPose() const;
@@ -40,6 +50,7 @@ class PluginState {
  private:
   void initGraphics();
 
+  ClientFactory makeClient_;
   IUnityGraphics* graphics_ = nullptr;
   int32_t renderer_ = kUnityGfxRendererNull;
   std::unique_ptr<ICompositorClient> client_;
