@@ -100,20 +100,21 @@ int main(int argc, char** argv) {
   auto reference = Load(argv[2]);
   if (!standIn || !reference) return 1;
   int failures = 0;
-  if (standIn->size() != reference->size()) {
-    std::cout << "the tables differ in length: " << standIn->size() << " and " << reference->size() << "\n";
-    ++failures;
-  }
-  for (size_t i = 0; i < standIn->size() && i < reference->size(); ++i) {
-    const auto& [name, value] = (*standIn)[i];
-    const auto& [refName, refValue] = (*reference)[i];
-    if (name != refName) {
-      std::cout << "row " << i << " is \"" << name << "\" and \"" << refName << "\"\n";
+  std::map<std::string, int64_t> byName(reference->begin(), reference->end());
+  for (const auto& [name, value] : *standIn) {
+    auto it = byName.find(name);
+    if (it == byName.end()) {
+      std::cout << name << ": missing from the reference object (rebuild the stand-in object?)\n";
       ++failures;
-    } else if (value != refValue) {
-      std::cout << name << ": stand-in " << value << ", reference " << refValue << "\n";
+    } else if (it->second != value) {
+      std::cout << name << ": stand-in " << value << ", reference " << it->second << "\n";
       ++failures;
     }
+  }
+  if (standIn->size() != reference->size()) {
+    std::cout << "the objects hold " << standIn->size() << " and " << reference->size()
+              << " entries: the stand-in object is older than the list of checks\n";
+    ++failures;
   }
   if (argc == 6) {
     for (const auto& name : Unmentioned(argv[4], argv[5])) {

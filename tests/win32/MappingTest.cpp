@@ -2,6 +2,7 @@
 // unnamed mappings of files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
@@ -106,9 +107,9 @@ TEST(Win32Mappings, TheObjectOfAProcessThatDiedIsRecovered) {
     ASSERT_EQ(child.readLine(20s), "created");
     EXPECT_EQ(child.wait(20s), 128 + SIGKILL);
   }
-  // Its reference count says 1, but nobody holds it: opening finds nothing,
-  // and creating makes a fresh object instead of returning the stale one.
-  ASSERT_TRUE(std::filesystem::exists(Win32Test::ShmFile(name)));
+  // Its reference count says 1, but nobody holds it: opening finds nothing
+  // (whether this open or a sweep of another process's removes it), and
+  // creating makes a fresh object instead of returning the stale one.
   EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
@@ -191,6 +192,28 @@ TEST(Win32Mappings, AForkedChildDoesNotCountOutItsParentsHandles) {
   HANDLE third = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str());
   EXPECT_NE(third, nullptr) << "the name went while a handle was open";
   for (HANDLE h : {second, third}) CloseHandle(h);
+}
+
+TEST(Win32Mappings, MemoryIsReservedWhenTheMappingIsCreated) {
+  // More than the machine has fails the create, named or not, and leaves
+  // nothing behind; it never "succeeds" to raise SIGBUS at a later write.
+  const std::string huge = Win32Test::UniqueName("huge");
+  for (const char* name : {huge.c_str(), static_cast<const char*>(nullptr)}) {
+    SetLastError(0);
+    EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 256, 0, name), nullptr);  // 1 TiB
+    const DWORD error = GetLastError();
+    EXPECT_TRUE(error == ERROR_COMMITMENT_LIMIT || error == ERROR_NOT_ENOUGH_MEMORY) << error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Win32Test::ShmFile(huge)));
+
+  // What is granted is allocated at once, before any page is touched.
+  const std::string name = Win32Test::UniqueName("reserved");
+  HANDLE mapping = CreateNamed(name, 64u << 20);
+  ASSERT_NE(mapping, nullptr);
+  struct stat info;
+  ASSERT_EQ(::stat(Win32Test::ShmFile(name).c_str(), &info), 0);
+  EXPECT_GE(static_cast<uint64_t>(info.st_blocks) * 512, (64u << 20) + 4096u);
+  CloseHandle(mapping);
 }
 
 TEST(Win32Mappings, ADamagedObjectIsReportedNotUsed) {

@@ -35,11 +35,8 @@ WINBASEAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, B
       SetError(ERROR_SUCCESS);
       return handle;
     }
-    auto created = SharedObject::create(*name, SharedKind::Event, 0, bManualReset ? 1u : 0u, mode);
-    if (!created.existed && bInitialState) {
-      std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(created.object->page() + kEventRecordOffset))
-          .fetch_or(kEventSignalled);
-    }
+    auto created = SharedObject::create(*name, SharedKind::Event, 0, bManualReset ? 1u : 0u, mode,
+                                        bInitialState ? kEventSignalled : 0u);
     // An existing event keeps its own type and state, as on Windows.
     HANDLE handle = HandleTable::instance().add(std::make_shared<EventObject>(std::move(created.object), EVENT_ALL_ACCESS));
     SetError(created.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

@@ -46,6 +46,7 @@ timespec DeadlineAfter(DWORD milliseconds) {
 void EventWord::set() noexcept {
   auto word = Ref(word_);
   uint32_t v = word.load();
+  bool reaped = false;
   for (;;) {
     if (v & kEventSignalled) return;  // already set: no effect
     uint32_t next;
@@ -54,6 +55,15 @@ void EventWord::set() noexcept {
       next = (v & ~kEventCountMask) | kEventSignalled | (((Count(v) + 1) << 16) & kEventCountMask);
       wake = Waiters(v) > 0;
     } else if (Waiters(v) > Count(v) && Count(v) < (kEventCountMask >> 16)) {
+      // Before handing a release to a blocked waiter, make sure the waiters
+      // counted are alive: one of a killed process would take it with it.
+      if (!reaped && slots_) {
+        reaped = true;
+        if (slots_->reap()) {
+          v = word.load();
+          continue;
+        }
+      }
       next = v + kEventCountUnit;  // hand a release to a blocked waiter
       wake = true;
     } else {
@@ -79,9 +89,16 @@ DWORD EventWord::wait(DWORD milliseconds) noexcept {
       if (word.compare_exchange_weak(v, v & ~kEventSignalled)) return WAIT_OBJECT_0;
       continue;
     }
-    if (Waiters(v) == kEventWaiterMask) return WAIT_FAILED;
+    if (Waiters(v) == kEventWaiterMask) {
+      if (slots_ && slots_->reap()) {
+        v = word.load();
+        continue;
+      }
+      return WAIT_FAILED;
+    }
     if (word.compare_exchange_weak(v, v + 1)) break;
   }
+  enter();
   const uint32_t generation = Count(v);
   timespec deadline{};
   const bool timed = milliseconds != INFINITE;
@@ -110,7 +127,9 @@ DWORD EventWord::wait(DWORD milliseconds) noexcept {
       v = word.load();
       continue;
     }
+    leave();
     if (word.compare_exchange_weak(v, next)) return result;
+    enter();
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "WaiterSlots.h"
+
 namespace QuorWin32 {
 
 // The word may live in memory shared between processes: every operation is
@@ -20,7 +22,10 @@ namespace QuorWin32 {
 // once.
 class EventWord {
  public:
-  explicit EventWord(uint32_t* word, bool manualReset) noexcept : word_(word), manual_(manualReset) {}
+  // `slots`: the waiter slots of a named event's instance (null for an
+  // unnamed event, whose waiters all live and die with this process).
+  EventWord(uint32_t* word, bool manualReset, WaiterSlots* slots) noexcept
+      : word_(word), manual_(manualReset), slots_(slots) {}
 
   void set() noexcept;
   void reset() noexcept;
@@ -29,8 +34,16 @@ class EventWord {
   DWORD wait(DWORD milliseconds) noexcept;
 
  private:
+  void enter() noexcept {
+    if (slots_) slots_->enter();
+  }
+  void leave() noexcept {
+    if (slots_) slots_->leave();
+  }
+
   uint32_t* word_;
   bool manual_;
+  WaiterSlots* slots_;
 };
 
 }  // namespace QuorWin32

@@ -10,6 +10,7 @@
 #include "FileObject.h"
 #include "HandleTable.h"
 #include "MappingSection.h"
+#include "MemoryReservation.h"
 #include "ObjectName.h"
 #include "SecurityDescriptor.h"
 #include "SharedObject.h"
@@ -79,12 +80,9 @@ HANDLE CreateMapping(HANDLE hFile, LPSECURITY_ATTRIBUTES attributes, DWORD flPro
   if (!name) {
     int fd = ::memfd_create("quor-mapping", MFD_CLOEXEC);
     if (fd < 0) Fail(ErrorFromErrno(errno));
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-      ::close(fd);
-      Fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
     std::shared_ptr<MappingSection> section;
     try {
+      ReserveMemory(fd, size);  // charged now, as Windows commits the section
       section = std::make_shared<MappingSection>(fd, size, protection == PAGE_READWRITE, true);
     } catch (...) {
       ::close(fd);

@@ -43,6 +43,7 @@ const char* MessageText(DWORD code) noexcept {
     case ERROR_INVALID_ACL: return "The access control list is malformed.";
     case ERROR_INVALID_SECURITY_DESCR: return "The security descriptor is malformed.";
     case ERROR_FILE_CORRUPT: return "The shared object is damaged and cannot be used.";
+    case ERROR_COMMITMENT_LIMIT: return "The memory for the mapping cannot be reserved.";
     case ERROR_TIMEOUT: return "The operation timed out.";
     case ERROR_RESOURCE_LANG_NOT_FOUND: return "No message text exists in that language.";
     default: return nullptr;

@@ -43,4 +43,16 @@ inline constexpr uint32_t kEventCountUnit = 0x00010000u;
 inline constexpr uint32_t kEventCountMask = 0x7FFF0000u;
 inline constexpr uint32_t kEventWaiterMask = 0x0000FFFFu;
 
+// Waiter slots, so that the waits of a process that dies can be taken out of
+// the word: slot i is a 64-bit word at kEventSlotsOffset + 8 i, the low 32
+// bits the threads of one event instance blocked in a wait and counted in
+// the word, the high 32 bits a tag that changes whenever an instance claims
+// the slot. An instance owns slot i while it holds an OFD write lock
+// (F_OFD_SETLK) on byte kEventSlotLockBase + i of the event's file (past its
+// end), which the kernel drops when the process dies.
+inline constexpr uint64_t kEventSlotsOffset = 128;
+inline constexpr uint32_t kEventSlotCount = 256;
+inline constexpr uint64_t kEventSlotLockBase = 4096;
+static_assert(kEventSlotsOffset + 8 * kEventSlotCount <= kHeaderPageSize);
+
 }  // namespace QuorWin32

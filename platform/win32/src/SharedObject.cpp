@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "MachineLock.h"
+#include "MemoryReservation.h"
+#include "StaleSweep.h"
 #include "Win32Error.h"
 
 namespace QuorWin32 {
@@ -117,10 +119,11 @@ std::string SharedObject::ShmName(const std::string& name) {
 }
 
 SharedObject::Created SharedObject::create(const std::string& name, SharedKind kind, uint64_t dataSize,
-                                           uint32_t flags, std::optional<mode_t> mode) {
+                                           uint32_t flags, std::optional<mode_t> mode, uint32_t eventWord) {
   const std::string shmName = ShmName(name);
   if (dataSize > (UINT64_MAX >> 2)) Fail(ERROR_INVALID_PARAMETER);
   MachineLock lock;
+  StaleSweep::step();
   for (int attempt = 0; attempt < 2; ++attempt) {
     Descriptor d;
     d.fd = ::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL, mode ? *mode : 0666);
@@ -128,13 +131,12 @@ SharedObject::Created SharedObject::create(const std::string& name, SharedKind k
       if (mode) ::fchmod(d.fd, *mode);
       const uint64_t offset = kind == SharedKind::Mapping ? kHeaderPageSize : kEventRecordOffset;
       const uint64_t fileSize = kind == SharedKind::Mapping ? kHeaderPageSize + dataSize : kHeaderPageSize;
-      if (::ftruncate(d.fd, static_cast<off_t>(fileSize)) != 0) {
-        int err = errno;
-        ::shm_unlink(shmName.c_str());
-        Fail(err == EFBIG || err == ENOSPC || err == EINVAL ? ERROR_NOT_ENOUGH_MEMORY : ErrorFromErrno(err));
-      }
       ObjectHeader* header;
       try {
+        // Windows charges the whole section at creation: so do we, so that
+        // a shortage fails here and not as SIGBUS at a write into a view.
+        ReserveMemory(d.fd, fileSize);
+        if (::ftruncate(d.fd, static_cast<off_t>(fileSize)) != 0) Fail(ERROR_NOT_ENOUGH_MEMORY);
         header = MapHeader(d.fd, true);
       } catch (...) {
         ::shm_unlink(shmName.c_str());
@@ -147,6 +149,10 @@ SharedObject::Created SharedObject::create(const std::string& name, SharedKind k
       header->dataSize = dataSize;
       header->dataOffset = offset;
       header->creatorPid = static_cast<uint32_t>(::getpid());
+      // The initial state is part of the object before anyone can open it.
+      if (kind == SharedKind::Event) {
+        std::memcpy(reinterpret_cast<unsigned char*>(header) + kEventRecordOffset, &eventWord, sizeof eventWord);
+      }
       std::atomic_ref<uint32_t>(header->magic).store(kObjectMagic, std::memory_order_release);
       TakeSharedLock(d.fd);
       std::shared_ptr<SharedObject> object(new SharedObject(shmName, d.release(), true, header));
@@ -175,6 +181,7 @@ SharedObject::Created SharedObject::create(const std::string& name, SharedKind k
 std::shared_ptr<SharedObject> SharedObject::open(const std::string& name, SharedKind kind, bool wantWrite) {
   const std::string shmName = ShmName(name);
   MachineLock lock;
+  StaleSweep::step();
   Descriptor d;
   bool writable = true;
   d.fd = ::shm_open(shmName.c_str(), O_RDWR, 0);
@@ -204,18 +211,13 @@ SharedObject::~SharedObject() {
   }
   try {
     MachineLock lock;
-    uint32_t left = 1;
-    if (writable_) left = RefCount(header_).fetch_sub(1) - 1;
+    if (writable_) RefCount(header_).fetch_sub(1);
     ::munmap(header_, kHeaderPageSize);
-    // Probe before closing ours, so that a replaced name is recognised.
-    Holders holders = left == 0 ? Holders::None : Holders::Live;
-    if (left != 0) {
-      ::flock(fd_, LOCK_UN);
-      holders = ProbeHolders(shmName_, fd_);
-    } else if (ProbeHolders(shmName_, fd_) == Holders::Replaced) {
-      holders = Holders::Replaced;
-    }
-    if (holders == Holders::None) ::shm_unlink(shmName_.c_str());
+    // The shared flocks decide, not the count: an instance that could only
+    // read (and so never counted itself) holds the object as well. Probe
+    // before closing ours, so that a replaced name is recognised.
+    ::flock(fd_, LOCK_UN);
+    if (ProbeHolders(shmName_, fd_) == Holders::None) ::shm_unlink(shmName_.c_str());
     ::close(fd_);
   } catch (...) {
     // The lock could not be taken (descriptors exhausted): leave the name

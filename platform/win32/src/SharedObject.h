@@ -13,14 +13,15 @@ namespace QuorWin32 {
 
 // The protocol (all steps under MachineLock):
 //  - an instance holds an open descriptor of "/quor.<escaped name>" with a
-//    shared flock (LOCK_SH) for as long as it lives, and counts itself in the
-//    header's refCount when it can write the header;
-//  - closing drops the count and the descriptor; the name is unlinked when
-//    the count reaches 0, or when no other descriptor holds the shared flock
-//    any more (the remaining holders died without closing);
+//    shared flock (LOCK_SH) for as long as it lives, whatever its access, and
+//    counts itself in the header's refCount (informative) when it can write
+//    the header;
+//  - closing drops the count and the descriptor; the name is unlinked when no
+//    other descriptor holds the shared flock any more (the last holder
+//    closed, or the remaining ones died without closing);
 //  - creating or opening a name whose file no descriptor holds a flock on
 //    finds a stale object: it is removed, then created afresh or reported
-//    missing.
+//    missing; StaleSweep finds those of other names.
 class SharedObject {
  public:
   struct Created {
@@ -30,11 +31,13 @@ class SharedObject {
 
   // Creates the object or opens the existing one. For a new object, `mode`
   // gives its permission bits exactly (nullopt: 0666 under the umask),
-  // `dataSize` and `flags` its header fields. An existing object of the
-  // other kind fails with ERROR_INVALID_HANDLE, a damaged one with
+  // `dataSize` and `flags` its header fields, `eventWord` an event's initial
+  // word (written before the object can be opened); its memory is reserved
+  // (ERROR_COMMITMENT_LIMIT, ERROR_NOT_ENOUGH_MEMORY). An existing object of
+  // the other kind fails with ERROR_INVALID_HANDLE, a damaged one with
   // ERROR_FILE_CORRUPT.
   static Created create(const std::string& name, SharedKind kind, uint64_t dataSize, uint32_t flags,
-                        std::optional<mode_t> mode);
+                        std::optional<mode_t> mode, uint32_t eventWord = 0);
   // Opens an existing object (ERROR_FILE_NOT_FOUND when there is none). With
   // `wantWrite` false a read-only descriptor is accepted when the object's
   // permissions allow no more.
