@@ -26,7 +26,7 @@ fi
 for renderer in null d3d11; do
   echo
   echo "-- host with renderer $renderer"
-  "$bin/quor-host" --plugin "$build/lib/libQuorUnityFuncs.so" --renderer "$renderer"
+  "$bin/quor-host" --probe --plugin "$build/lib/libQuorUnityFuncs.so" --renderer "$renderer"
 done
 
 if [ -n "${collector:-}" ]; then

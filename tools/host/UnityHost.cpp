@@ -23,6 +23,7 @@ UnityHost::UnityHost(UnityGfxRenderer renderer) : renderer_(renderer) {
   graphics_.GetRenderer = &UnityHost::GetRenderer;
   graphics_.RegisterDeviceEventCallback = &UnityHost::RegisterDeviceEventCallback;
   graphics_.UnregisterDeviceEventCallback = &UnityHost::UnregisterDeviceEventCallback;
+  d3d11_.GetDevice = &UnityHost::GetDevice;
 }
 
 UnityHost::~UnityHost() { gHost = nullptr; }
@@ -33,9 +34,14 @@ void UnityHost::sendDeviceEvent(UnityGfxDeviceEventType event) {
 }
 
 IUnityInterface* UNITY_INTERFACE_API UnityHost::GetInterface(UnityInterfaceGUID guid) {
-  if (gHost && SameGuid(guid, kUnityGraphicsGUID)) return &gHost->graphics_;
+  if (!gHost) return nullptr;
+  if (SameGuid(guid, kUnityGraphicsGUID)) return &gHost->graphics_;
+  // Only an engine rendering with Direct3D 11 has that interface.
+  if (SameGuid(guid, kUnityGraphicsD3D11GUID) && gHost->renderer_ == kUnityGfxRendererD3D11) return &gHost->d3d11_;
   return nullptr;
 }
+
+ID3D11Device* UNITY_INTERFACE_API UnityHost::GetDevice() { return gHost ? gHost->device_ : nullptr; }
 
 void UNITY_INTERFACE_API UnityHost::RegisterInterface(UnityInterfaceGUID, IUnityInterface*) {}
 

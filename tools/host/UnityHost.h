@@ -7,6 +7,7 @@
 
 #include "IUnityGraphics.h"
 #include "IUnityInterface.h"
+#include "tools/host/IUnityGraphicsD3D11.h"
 
 namespace QuorHost {
 
@@ -20,6 +21,8 @@ class UnityHost {
   IUnityInterfaces* interfaces() { return &interfaces_; }
 
   void setRenderer(UnityGfxRenderer renderer) { renderer_ = renderer; }
+  // The device IUnityGraphicsD3D11 hands out (the host keeps it alive).
+  void setD3D11Device(ID3D11Device* device) { device_ = device; }
   UnityGfxRenderer renderer() const { return renderer_; }
 
   // Sends a device event to every registered callback, as the engine does.
@@ -32,9 +35,12 @@ class UnityHost {
   static UnityGfxRenderer UNITY_INTERFACE_API GetRenderer();
   static void UNITY_INTERFACE_API RegisterDeviceEventCallback(IUnityGraphicsDeviceEventCallback callback);
   static void UNITY_INTERFACE_API UnregisterDeviceEventCallback(IUnityGraphicsDeviceEventCallback callback);
+  static ID3D11Device* UNITY_INTERFACE_API GetDevice();
 
   IUnityInterfaces interfaces_{};
   IUnityGraphics graphics_{};
+  IUnityGraphicsD3D11 d3d11_{};
+  ID3D11Device* device_ = nullptr;
   UnityGfxRenderer renderer_;
   std::vector<IUnityGraphicsDeviceEventCallback> callbacks_;
 };

@@ -1,0 +1,235 @@
+#include "tools/host/HostRunner.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace QuorHost {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The engine's refresh when nothing paces it: a display at 90 Hz.
+constexpr auto kIdleFrame = std::chrono::microseconds(11111);
+// Without a compositor, layers are asked for again once a second.
+constexpr uint64_t kLayerRetryFrames = 90;
+
+bool AllZero(const Pose& pose) {
+  static const Pose zero{};
+  return std::memcmp(&pose, &zero, sizeof pose) == 0;
+}
+
+const char* LayerName(int32_t type) { return type == 0 ? "base" : "overlay"; }
+
+}  // namespace
+
+HostRunner::HostRunner(const HostOptions& options, const PluginExports& plugin, UnityHost& host, HostDevice* device)
+    : options_(options), plugin_(plugin), host_(host), device_(device) {
+  for (int32_t type : options_.layers) {
+    layers_.emplace_back();
+    layers_.back().type = type;
+  }
+}
+
+HostRunner::~HostRunner() {
+  for (auto& layer : layers_) releaseTextures(layer);
+}
+
+void HostRunner::say(const char* format, ...) {
+  if (options_.quiet) return;
+  std::va_list args;
+  va_start(args, format);
+  std::fputs("quor-host: ", stdout);
+  std::vfprintf(stdout, format, args);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  va_end(args);
+}
+
+HostStats HostRunner::run(const std::atomic<bool>& stop) {
+  std::thread render([this] {
+    pthread_setname_np(pthread_self(), "HostRender");
+    renderThread();
+  });
+  std::thread script([this, &stop] {
+    pthread_setname_np(pthread_self(), "HostScript");
+    scriptThread(stop);
+  });
+  script.join();
+  render.join();
+  return stats_;
+}
+
+void HostRunner::scriptThread(const std::atomic<bool>& stop) {
+  plugin_.UnityPluginLoad(host_.interfaces());
+  const auto start = Clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  for (uint64_t frame = 0;; ++frame) {
+    if (stop.load() || (options_.frames && frame >= *options_.frames) ||
+        (options_.seconds && elapsed() >= *options_.seconds)) {
+      break;
+    }
+    prepareFrame(frame);
+    std::unique_lock lock(mutex_);
+    frame_ = frame;
+    framePosted_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !framePosted_; });
+    ++stats_.frames;
+  }
+  stats_.seconds = elapsed();
+  if (options_.unload) plugin_.UnityPluginUnload();
+  std::lock_guard lock(mutex_);
+  quit_ = true;
+  changed_.notify_all();
+}
+
+void HostRunner::act(HostAction action, uint64_t frame) {
+  say("frame %llu: %s", static_cast<unsigned long long>(frame), ActionName(action));
+  switch (action) {
+    case HostAction::Shutdown:
+      host_.sendDeviceEvent(kUnityGfxDeviceEventShutdown);
+      forgetLayers();
+      break;
+    case HostAction::BeforeReset:
+      host_.sendDeviceEvent(kUnityGfxDeviceEventBeforeReset);
+      break;
+    case HostAction::AfterReset:
+      host_.sendDeviceEvent(kUnityGfxDeviceEventAfterReset);
+      break;
+    case HostAction::Initialize:
+      host_.sendDeviceEvent(kUnityGfxDeviceEventInitialize);
+      break;
+    case HostAction::ResetState:
+      plugin_.resetState();
+      forgetLayers();
+      break;
+    case HostAction::DestroyResources:
+      plugin_.destroyResources();
+      forgetLayers();
+      break;
+  }
+}
+
+void HostRunner::forgetLayers() {
+  // The plug-in's table is gone: the ids the host holds are stale.
+  for (auto& layer : layers_) layer.id = -1;
+}
+
+void HostRunner::releaseTextures(Layer& layer) {
+  for (auto*& texture : layer.texture) {
+    HostDevice::release(texture);
+    texture = nullptr;
+  }
+}
+
+void HostRunner::prepareFrame(uint64_t frame) {
+  for (const auto& scheduled : options_.actions) {
+    if (scheduled.frame == frame) act(scheduled.action, frame);
+  }
+
+  bool ready = false;
+  Quor_ErrorCode code = plugin_.isCompositorReady(&ready);
+  std::optional<bool> now;
+  if (code == Quor_ErrorCode_None) now = ready;
+  if (!readyKnown_ || now != ready_) {
+    if (readyKnown_) ++stats_.readyChanges;
+    readyKnown_ = true;
+    ready_ = now;
+    say("frame %llu: compositor ready: %s", static_cast<unsigned long long>(frame),
+        !now ? "no client" : (*now ? "yes" : "no"));
+  }
+  if (!(now && *now)) ++stats_.notReadyFrames;
+
+  if (frame > 0 && code == Quor_ErrorCode_None && AllZero(plugin_.getLastPose())) ++stats_.failedWaits;
+
+  for (auto& layer : layers_) {
+    if (layer.id != -1) continue;
+    // A host asks for its layers once the compositor is there, and now and
+    // then in case the answer is late.
+    if (!(now && *now) && frame % kLayerRetryFrames != 0) continue;
+    LayerCreateInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.type = layer.type;
+    info.alphaMode = 0;  // Auto: the base layer opaque, overlays blended
+    layer.id = plugin_.getLayerForCreateInfo(&info);
+    if (layer.id == -1) {
+      ++stats_.layerRequestsFailed;
+      continue;
+    }
+    int32_t size[2] = {0, 0};
+    plugin_.getIdealLayerDimensions(layer.id, size);
+    say("frame %llu: layer %s: id %d, ideal size %d x %d", static_cast<unsigned long long>(frame),
+        LayerName(layer.type), layer.id, size[0], size[1]);
+    if (size[0] < 1 || size[1] < 1) {
+      layer.id = -1;
+      continue;
+    }
+    if (size[0] != layer.width || size[1] != layer.height || !layer.scene) {
+      releaseTextures(layer);
+      layer.width = size[0];
+      layer.height = size[1];
+      layer.scene.emplace(size[0], size[1]);
+      for (int eye = 0; eye < 2; ++eye) {
+        layer.pixels[eye].assign(size_t(size[0]) * size[1], 0);
+        if (device_) layer.texture[eye] = device_->createEyeTexture(size[0], size[1]);
+      }
+    }
+  }
+
+  renderPose_ = plugin_.getLastPose();
+  for (auto& layer : layers_) {
+    if (layer.id == -1) continue;
+    plugin_.setLeftEyeTexture(layer.id, layer.texture[0]);
+    plugin_.setRightEyeTexture(layer.id, layer.texture[1]);
+    plugin_.setPoseForSubmit(layer.id, &renderPose_);
+  }
+}
+
+void HostRunner::renderThread() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return framePosted_ || quit_; });
+    if (!framePosted_) return;
+    renderFrame();
+    framePosted_ = false;
+    changed_.notify_all();
+  }
+}
+
+void HostRunner::renderFrame() {
+  const auto start = Clock::now();
+  bool submitted = false;
+  for (auto& layer : layers_) {
+    if (layer.id == -1) continue;
+    if (layer.scene) {
+      SceneKind kind = layer.type == 0 ? SceneKind::World : SceneKind::Overlay;
+      for (int eye = 0; eye < 2; ++eye) {
+        layer.scene->draw(kind, eye == 0 ? Eye::Left : Eye::Right, renderPose_, frame_, layer.pixels[eye].data());
+        if (device_ && layer.texture[eye]) device_->upload(layer.texture[eye], layer.pixels[eye].data(), layer.width);
+      }
+    }
+  }
+  for (auto& layer : layers_) {
+    if (layer.id == -1) continue;
+    plugin_.getSubmitFunctionPtr()(layer.id);
+    ++stats_.submits;
+    submitted = true;
+  }
+  const auto waitStart = Clock::now();
+  plugin_.getWfrpFunctionPtr()(0);
+  const auto waitEnd = Clock::now();
+  stats_.waitMs.push_back(std::chrono::duration<double, std::milli>(waitEnd - waitStart).count());
+  // A wait that did not wait (no compositor, no layer) leaves the engine
+  // running at its own refresh instead of spinning.
+  if (!submitted || waitEnd - waitStart < std::chrono::milliseconds(1)) {
+    if (AllZero(plugin_.getLastPose()) || !submitted) std::this_thread::sleep_until(start + kIdleFrame);
+  }
+}
+
+}  // namespace QuorHost

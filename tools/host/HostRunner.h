@@ -1,0 +1,76 @@
+// The engine's frame loop: a script thread that talks to the plug-in's
+// exports and a render thread that draws the eyes and issues the two
+// render-thread callbacks.
+//
+// The two threads take turns, one frame at a time: the script thread never
+// changes the plug-in's table or a layer record while a callback may run,
+// as the plug-in requires of its host.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "tools/host/HostDevice.h"
+#include "tools/host/HostOptions.h"
+#include "tools/host/HostStats.h"
+#include "tools/host/PluginLibrary.h"
+#include "tools/host/TestScene.h"
+#include "tools/host/UnityHost.h"
+
+namespace QuorHost {
+
+class HostRunner {
+ public:
+  // `device` may be null: the eyes then get no textures.
+  HostRunner(const HostOptions& options, const PluginExports& plugin, UnityHost& host, HostDevice* device);
+  ~HostRunner();
+  HostRunner(const HostRunner&) = delete;
+  HostRunner& operator=(const HostRunner&) = delete;
+
+  // Loads the plug-in, runs frames until the options or `stop` end them,
+  // unloads it. Returns the statistics.
+  HostStats run(const std::atomic<bool>& stop);
+
+ private:
+  struct Layer {
+    int32_t type = 0;
+    int32_t id = -1;
+    int width = 0, height = 0;
+    ID3D11Texture2D* texture[2] = {nullptr, nullptr};
+    std::vector<uint32_t> pixels[2];
+    std::optional<TestScene> scene;
+  };
+
+  void scriptThread(const std::atomic<bool>& stop);
+  void renderThread();
+  void prepareFrame(uint64_t frame);
+  void act(HostAction action, uint64_t frame);
+  void forgetLayers();
+  void releaseTextures(Layer& layer);
+  void renderFrame();
+  void say(const char* format, ...);
+
+  const HostOptions& options_;
+  const PluginExports& plugin_;
+  UnityHost& host_;
+  HostDevice* device_;
+  std::vector<Layer> layers_;
+  HostStats stats_;
+  std::optional<bool> ready_;  // the last answer of isCompositorReady (empty: no client)
+  bool readyKnown_ = false;
+
+  // The hand-over between the two threads: the script thread posts a frame,
+  // the render thread finishes it.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool framePosted_ = false;
+  bool quit_ = false;
+  uint64_t frame_ = 0;
+  Pose renderPose_{};
+};
+
+}  // namespace QuorHost

@@ -1,0 +1,31 @@
+// What the host counts while it runs, printed at exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QuorHost {
+
+struct HostStats {
+  uint64_t frames = 0;
+  double seconds = 0;
+  std::vector<double> waitMs;   // one per wait for the render pose
+  uint64_t submits = 0;         // submit callbacks issued
+  uint64_t failedWaits = 0;     // waits after which the last pose was all zero
+  uint64_t notReadyFrames = 0;  // frames that began with isCompositorReady not true
+  uint64_t layerRequestsFailed = 0;
+  uint64_t readyChanges = 0;
+
+  // The summary lines, each starting with "quor-host: ".
+  std::string summary() const;
+};
+
+// The process's resident memory in KiB: all of it, and the part that is
+// shared memory (the shared textures and regions live there).
+struct ResidentMemory {
+  long totalKiB = -1, sharedKiB = -1;
+};
+ResidentMemory ReadResidentMemory();
+
+}  // namespace QuorHost
