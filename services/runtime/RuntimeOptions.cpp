@@ -1,0 +1,94 @@
+#include "services/runtime/RuntimeOptions.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace QuorRuntime {
+
+namespace {
+
+int64_t ParseInteger(const std::string& option, const std::string& text, int64_t low, int64_t high) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto result = std::from_chars(text.data(), end, value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != end || value < low || value > high) {
+    throw std::invalid_argument(option + " needs a whole number from " + std::to_string(low) + " to " +
+                                std::to_string(high) + ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+}  // namespace
+
+RuntimeOptions ParseRuntimeOptions(const std::vector<std::string>& args) {
+  RuntimeOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
+      return args[++i];
+    };
+    // Options that shape the service itself travel into an installed service's command line.
+    auto keep = [&](const std::string& v) {
+      options.serviceArguments.push_back(arg);
+      options.serviceArguments.push_back(v);
+    };
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--port") {
+      const std::string& v = value();
+      options.port = static_cast<int>(ParseInteger(arg, v, 1, 65535));
+      keep(v);
+    } else if (arg == "--delay-ms") {
+      const std::string& v = value();
+      options.delayMs = static_cast<int>(ParseInteger(arg, v, 0, 60000));
+      keep(v);
+    } else if (arg == "--drop-every") {
+      const std::string& v = value();
+      options.dropEvery = static_cast<int>(ParseInteger(arg, v, 0, 1000000000));
+      keep(v);
+    } else if (arg == "--garbage-every") {
+      const std::string& v = value();
+      options.garbageEvery = static_cast<int>(ParseInteger(arg, v, 0, 1000000000));
+      keep(v);
+    } else if (arg == "--error-code") {
+      const std::string& v = value();
+      options.errorCode = static_cast<int32_t>(ParseInteger(arg, v, INT32_MIN, INT32_MAX));
+      keep(v);
+    } else if (arg == "--service") {
+      options.service = true;
+    } else if (arg == "--install") {
+      options.install = value();
+    } else if (arg == "--uninstall") {
+      options.uninstall = value();
+    } else {
+      throw std::invalid_argument("unknown option \"" + arg + "\" (see --help)");
+    }
+  }
+  if (!options.install.empty() && !options.uninstall.empty()) {
+    throw std::invalid_argument("--install and --uninstall exclude each other");
+  }
+  return options;
+}
+
+const char* RuntimeUsage() {
+  return "Usage: quor-runtime [options]\n"
+         "Plays the headset runtime service: answers the runtime protocol on\n"
+         "tcp://127.0.0.1:PORT and publishes a simulated headset in named shared memory.\n"
+         "\n"
+         "  --port PORT          listen here (default: RUNTIME_IPC_PORT of the configuration\n"
+         "                       file, 5394 when unset)\n"
+         "  --delay-ms MS        hold every reply back MS milliseconds\n"
+         "  --drop-every N       leave every Nth request unanswered\n"
+         "  --garbage-every N    answer every Nth request with bytes that do not parse\n"
+         "  --error-code CODE    answer every request with Error set and errorCode CODE\n"
+         "  --install NAME       install this program (with the options above) as the\n"
+         "                       service NAME, e.g. QuorRuntime, and exit\n"
+         "  --uninstall NAME     remove the service NAME and exit\n"
+         "  --service            run under the service control manager (Windows)\n"
+         "  --help               this text\n"
+         "\n"
+         "SIGINT or SIGTERM (a service stop) ends it cleanly.\n";
+}
+
+}  // namespace QuorRuntime
