@@ -8,6 +8,12 @@
 // Pointers are borrowed for the duration of DrawIndexed only; sizes bound
 // every read (a vertex or index past the end of its buffer reads as zero, as
 // on Direct3D), so a bad draw never reads out of bounds.
+//
+// Building: src/raster/*.cpp has no dependency but the C++ library, threads
+// and the two headers here. The raster tests (tests/d3d11/Raster*Test.cpp)
+// call DrawIndexed directly, which the shared library does not export: build
+// the sources once as a static PIC library (quor_d3d11_raster) that both
+// quor-d3d11 and the d3d11 test program link.
 #pragma once
 
 #include <cstddef>
@@ -119,6 +125,12 @@ struct InputLayout {
   std::uint32_t offsets[5] = {0, 12, 20, 28, 36};
 };
 
+// What a draw did, for tests and diagnostics.
+struct DrawStats {
+  std::uint64_t copiedPixels = 0;  // stored by the copy path
+  std::uint64_t shadedPixels = 0;  // run through the pixel program
+};
+
 struct DrawCall {
   QuorShaderPrograms::Program vertexProgram = QuorShaderPrograms::Program::PureTexture;
   QuorShaderPrograms::Program pixelProgram = QuorShaderPrograms::Program::PureTexture;
@@ -152,6 +164,11 @@ struct DrawCall {
   std::uint32_t indexCount = 0;
   std::uint32_t startIndex = 0;
   std::int32_t baseVertex = 0;
+
+  // The copy path is an optimisation with the general path's results; off
+  // only to compare the two.
+  bool allowCopyPath = true;
+  DrawStats* stats = nullptr;  // when set, receives the draw's counts
 };
 
 // Draws an indexed triangle list synchronously: when it returns, the target's
