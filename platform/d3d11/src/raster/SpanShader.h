@@ -1,0 +1,32 @@
+// Shades one span of a triangle (pixels [x0, x0 + count) of a row) into 8.8
+// colours, four channels a pixel.
+#pragma once
+
+#include <cstdint>
+
+#include "TextureSampler.h"
+#include "TriangleSetup.h"
+
+namespace QuorD3D11::Raster {
+
+inline constexpr std::uint32_t MaxSpan = 2048;
+
+struct TexelSpan {
+  std::int64_t s;  // fixed texel coordinates of the first pixel (TextureSampler::SampleFixed)
+  std::int64_t t;
+  std::int64_t ds;  // per pixel, in 1/2^24 steps of those
+  std::int64_t dt;
+};
+
+// The TEXCOORD0 stepping of a TextureAffine triangle along a row.
+TexelSpan TexelStepping(const SetupTriangle& triangle, const TextureSampler& sampler, std::int32_t x0,
+                        std::int32_t y);
+
+inline std::int64_t TexelAt(std::int64_t start, std::int64_t step, std::int64_t i) {
+  return (start + step * i + (std::int64_t{1} << 23)) >> 24;
+}
+
+void ShadeSpan(const SetupTriangle& triangle, QuorShaderPrograms::Program program, const TextureSampler& sampler,
+               std::int32_t x0, std::int32_t y, std::uint32_t count, std::uint16_t* rgba);
+
+}  // namespace QuorD3D11::Raster

@@ -1,0 +1,55 @@
+// The rasteriser's threads: a small persistent pool that draws the tiles of
+// large draws. A caller hands over a job of numbered tasks and works on it
+// itself, so a job finishes even when every worker is busy with another
+// device's draw; it returns once every task has run.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace QuorD3D11::Raster {
+
+class WorkerPool {
+ public:
+  using Task = std::function<void(std::uint32_t)>;
+
+  // The process's pool: QUOR_D3D11_RASTER_THREADS threads in all (the caller
+  // counts as one), by default the machine's cores up to 8.
+  static WorkerPool& Instance();
+
+  explicit WorkerPool(unsigned threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  unsigned Threads() const { return static_cast<unsigned>(workers_.size()) + 1; }
+
+  // Runs task(0) .. task(count - 1), each once, on the pool and the caller.
+  void Run(std::uint32_t count, const Task& task);
+
+ private:
+  struct Job {
+    const Task* task;
+    std::uint32_t count;
+    std::atomic<std::uint32_t> next{0};
+    unsigned users = 0;  // workers inside the job; guarded by mutex_
+  };
+
+  void WorkerMain(unsigned index);
+  static void Drain(Job& job);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a job was queued, or stop
+  std::condition_variable left_;  // a worker left a job
+  std::deque<Job*> queue_;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace QuorD3D11::Raster
