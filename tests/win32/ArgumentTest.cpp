@@ -60,7 +60,7 @@ TEST(Win32Arguments, BadArgumentsFailWithTheirWin32Codes) {
        ERROR_INVALID_SECURITY_DESCR},
       {"OpenFileMappingA(null name)", [&] { return !OpenFileMappingA(FILE_MAP_READ, FALSE, nullptr); },
        ERROR_INVALID_PARAMETER},
-      {"OpenFileMappingA(bad access)", [&] { return !OpenFileMappingA(0x40000000u, FALSE, "x"); },
+      {"OpenFileMappingA(no section right)", [&] { return !OpenFileMappingA(0x100u, FALSE, "x"); },
        ERROR_INVALID_PARAMETER},
       {"OpenFileMappingW(missing)", [&] { return !OpenFileMappingW(FILE_MAP_READ, FALSE, missing.c_str()); },
        ERROR_FILE_NOT_FOUND},

@@ -22,7 +22,7 @@ using Win32Test::W;
 
 namespace {
 
-constexpr DWORD kSize = 3 * 4096 + 100;  // not a whole number of pages
+constexpr DWORD kSize = 65536 + 3 * 4096 + 100;  // past one allocation granule, not a whole number of pages
 
 HANDLE CreateNamed(const std::string& name, DWORD size = kSize) {
   return CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name.c_str());
@@ -140,12 +140,12 @@ TEST(Win32Mappings, NamesCreatingOpeningAndViews) {
   ASSERT_NE(whole, nullptr);
   EXPECT_FALSE(MapViewOfFile(second, FILE_MAP_READ, 0, 0, kSize + 1));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_FALSE(MapViewOfFile(second, FILE_MAP_READ, 0, 4096, kSize - 4095));
+  EXPECT_FALSE(MapViewOfFile(second, FILE_MAP_READ, 0, 65536, kSize - 65535));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  auto* tail = static_cast<unsigned char*>(MapViewOfFile(first, FILE_MAP_WRITE, 0, 4096, 0));
+  auto* tail = static_cast<unsigned char*>(MapViewOfFile(first, FILE_MAP_WRITE, 0, 65536, 0));
   ASSERT_NE(tail, nullptr);
   tail[0] = 0x5A;
-  EXPECT_EQ(static_cast<unsigned char*>(whole)[4096], 0x5A);
+  EXPECT_EQ(static_cast<unsigned char*>(whole)[65536], 0x5A);
   EXPECT_TRUE(UnmapViewOfFile(tail));
   EXPECT_FALSE(UnmapViewOfFile(tail));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));

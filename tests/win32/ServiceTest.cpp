@@ -1,6 +1,8 @@
 // The service control manager: definitions, starting, stopping, deleting.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/win32/Win32TestSupport.h"
@@ -134,6 +137,45 @@ TEST_F(Win32Services, DefinitionsWrittenByHandAndFailures) {
   EXPECT_EQ(State(missing), static_cast<DWORD>(SERVICE_STOPPED));
   CloseServiceHandle(missing);
   CloseServiceHandle(byHand);
+}
+
+TEST_F(Win32Services, AStartedServiceInheritsNoDescriptorsAndNamesIgnoreCase) {
+  // Descriptors that a child would inherit: a pipe and a file, without
+  // close-on-exec. The service reports whether it holds them.
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const int file = ::open((QuorTest::DriveC() / "open.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(file, 0);
+  std::filesystem::create_directories(QuorTest::DriveC() / "svc");
+  const auto script = QuorTest::DriveC() / "svc" / "probe";
+  std::ofstream(script) << "#!/bin/sh\nfor fd in \"$@\"; do\n"
+                           "  if [ -e /proc/$$/fd/$fd ]; then echo \"inherited $fd\"; else echo \"closed $fd\"; fi\n"
+                           "done\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+  SC_HANDLE created = Create("QuorCaseSvc", "C:\\svc\\probe");
+  ASSERT_NE(created, nullptr) << GetLastError();
+  const auto args = {W(std::to_string(channel[0])), W(std::to_string(channel[1])), W(std::to_string(file))};
+  std::vector<LPCWSTR> argv;
+  for (const auto& arg : args) argv.push_back(arg.c_str());
+  ASSERT_TRUE(StartServiceW(created, static_cast<DWORD>(argv.size()), argv.data())) << GetLastError();
+  const std::string expected = "closed " + std::to_string(channel[0]) + "\nclosed " + std::to_string(channel[1]) +
+                               "\nclosed " + std::to_string(file) + "\n";
+  for (int i = 0; i < 500 && Log("QuorCaseSvc").size() < expected.size(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(Log("QuorCaseSvc"), expected);
+  for (int fd : {channel[0], channel[1], file}) ::close(fd);
+
+  // The same service whatever the case of its name.
+  SetLastError(0);
+  EXPECT_EQ(Create("QUORCASESVC", "/bin/true"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_EXISTS));
+  SC_HANDLE service = OpenServiceW(manager_, W("quorcasesvc").c_str(), SERVICE_ALL_ACCESS);
+  ASSERT_NE(service, nullptr) << GetLastError();
+  ASSERT_TRUE(DeleteService(service));
+  CloseServiceHandle(service);
+  CloseServiceHandle(created);
+  EXPECT_EQ(OpenServiceW(manager_, W("QUORcaseSVC").c_str(), SERVICE_START), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
 }
 
 }  // namespace

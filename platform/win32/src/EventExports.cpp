@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "AccessRights.h"
 #include "EventObject.h"
 #include "HandleTable.h"
 #include "ObjectLayout.h"
@@ -27,7 +28,7 @@ extern "C" {
 WINBASEAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
                                       LPCWSTR lpName) {
   return Guarded<HANDLE>(nullptr, [&]() -> HANDLE {
-    const auto mode = ModeFor(lpEventAttributes, ObjectClass::File);
+    const auto mode = ModeFor(lpEventAttributes, ObjectClass::Event);
     const auto name = ObjectName(lpName);
     if (!name) {
       HANDLE handle = HandleTable::instance().add(
@@ -47,11 +48,11 @@ WINBASEAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, B
 WINBASEAPI HANDLE WINAPI OpenEventW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName) {
   (void)bInheritHandle;  // no handle inheritance across exec here
   return Guarded<HANDLE>(nullptr, [&]() -> HANDLE {
-    if (dwDesiredAccess == 0 || (dwDesiredAccess & ~EVENT_ALL_ACCESS) != 0) Fail(ERROR_INVALID_PARAMETER);
+    const DWORD access = EventAccess(dwDesiredAccess);
     const auto name = ObjectName(lpName);
     if (!name) Fail(ERROR_INVALID_PARAMETER);
     auto shared = SharedObject::open(*name, SharedKind::Event, true);
-    return HandleTable::instance().add(std::make_shared<EventObject>(std::move(shared), dwDesiredAccess));
+    return HandleTable::instance().add(std::make_shared<EventObject>(std::move(shared), access));
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "AccessRights.h"
 #include "FileObject.h"
 #include "HandleTable.h"
 #include "MappingSection.h"
@@ -22,6 +23,10 @@ using namespace QuorWin32;
 namespace {
 
 constexpr DWORD kMapAccessBits = FILE_MAP_ALL_ACCESS | 0x20u /* FILE_MAP_EXECUTE */;
+
+// View offsets are multiples of Windows' allocation granularity, not of the
+// page size, so that code tested here is right there.
+constexpr uint64_t kAllocationGranularity = 64 * 1024;
 
 uint64_t PageSize() {
   static const uint64_t size = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
@@ -68,7 +73,7 @@ HANDLE CreateMapping(HANDLE hFile, LPSECURITY_ATTRIBUTES attributes, DWORD flPro
                      const std::optional<std::string>& name) {
   const DWORD protection = CheckedProtection(flProtect);
   const uint64_t size = (static_cast<uint64_t>(high) << 32) | low;
-  const auto mode = ModeFor(attributes, ObjectClass::File);
+  const auto mode = ModeFor(attributes, ObjectClass::Section);
   if (hFile != INVALID_HANDLE_VALUE) {
     // A named mapping of a file would need the file shared between processes.
     if (name) Fail(ERROR_NOT_SUPPORTED);
@@ -100,13 +105,17 @@ HANDLE CreateMapping(HANDLE hFile, LPSECURITY_ATTRIBUTES attributes, DWORD flPro
   return handle;
 }
 
-HANDLE OpenMapping(DWORD access, const std::optional<std::string>& name) {
-  if (access == 0 || (access & ~kMapAccessBits) != 0) Fail(ERROR_INVALID_PARAMETER);
+HANDLE OpenMapping(DWORD desired, const std::optional<std::string>& name) {
+  const DWORD access = SectionAccess(desired);
   if (!name) Fail(ERROR_INVALID_PARAMETER);
-  const bool write = WantsWrite(access);
+  // MAXIMUM_ALLOWED takes write access when the object and its permissions
+  // give it, else read access.
+  const bool maximum = (desired & MAXIMUM_ALLOWED) != 0;
+  const bool write = !maximum && WantsWrite(access);
   auto section = std::make_shared<MappingSection>(SharedObject::open(*name, SharedKind::Mapping, write));
-  if (write && (!section->writable() || !section->fdWritable())) Fail(ERROR_ACCESS_DENIED);
-  return AddMapping(std::move(section), write);
+  const bool canWrite = section->writable() && section->fdWritable();
+  if (write && !canWrite) Fail(ERROR_ACCESS_DENIED);
+  return AddMapping(std::move(section), maximum ? canWrite : write);
 }
 
 }  // namespace
@@ -152,7 +161,7 @@ WINBASEAPI LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesire
     if (write && (!mapping->mayWrite() || !section->writable() || !section->fdWritable())) Fail(ERROR_ACCESS_DENIED);
 
     const uint64_t offset = (static_cast<uint64_t>(dwFileOffsetHigh) << 32) | dwFileOffsetLow;
-    if (offset % PageSize() != 0) Fail(ERROR_MAPPED_ALIGNMENT);
+    if (offset % kAllocationGranularity != 0) Fail(ERROR_MAPPED_ALIGNMENT);
     if (offset >= section->size()) Fail(ERROR_ACCESS_DENIED);
     const uint64_t bytes = dwNumberOfBytesToMap == 0 ? section->size() - offset : dwNumberOfBytesToMap;
     // A view reaching past the end of the mapping is refused, as Windows does.

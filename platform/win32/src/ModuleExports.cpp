@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "ModuleRegistry.h"
 #include "PathTranslator.h"
@@ -64,6 +65,23 @@ std::string ExecutablePath() {
   return std::string(buffer, static_cast<size_t>(n));
 }
 
+// Whether `symbol`, found by dlsym in the scope of `module`, is the module's
+// own: dlsym also searches a library's dependencies, where Windows looks in
+// the module's export table only (so "malloc" is not an export of a DLL that
+// uses it). The OpenGL stand-in is the exception: its GL functions live in
+// the system's GL libraries, which it stands for, as the real opengl32.dll
+// exports the core functions itself.
+bool OwnExport(HMODULE module, void* symbol) {
+  link_map* own = nullptr;
+  if (::dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 || !own) return false;
+  const std::string_view name = own->l_name ? own->l_name : "";
+  if (name == "libquor-opengl32.so" || name.ends_with("/libquor-opengl32.so")) return true;
+  Dl_info info;
+  link_map* found = nullptr;
+  if (::dladdr1(symbol, &info, reinterpret_cast<void**>(&found), RTLD_DL_LINKMAP) == 0 || !found) return false;
+  return found == own;
+}
+
 }  // namespace
 
 extern "C" {
@@ -94,7 +112,7 @@ WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     if (reinterpret_cast<uintptr_t>(lpProcName) < 0x10000) Fail(ERROR_PROC_NOT_FOUND);
     ::dlerror();
     void* symbol = ::dlsym(hModule, lpProcName);
-    if (!symbol) Fail(ERROR_PROC_NOT_FOUND);
+    if (!symbol || !OwnExport(hModule, symbol)) Fail(ERROR_PROC_NOT_FOUND);
     return reinterpret_cast<FARPROC>(symbol);
   });
 }

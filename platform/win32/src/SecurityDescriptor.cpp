@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AccessRights.h"
 #include "Win32Error.h"
 
 namespace QuorWin32 {
@@ -12,6 +13,16 @@ constexpr BYTE kEveryoneSid[] = {1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};  // S-1-1-
 constexpr WORD kMaxAclSize = 0xFFFF;
 
 mode_t BitsFor(DWORD mask, ObjectClass objectClass) {
+  constexpr DWORD kGeneric = GENERIC_ALL | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE;
+  if (objectClass == ObjectClass::Event) {
+    return (mask & (kGeneric | SYNCHRONIZE | EVENT_MODIFY_STATE | kEventQueryState)) ? 6 : 0;
+  }
+  if (objectClass == ObjectClass::Section) {
+    mode_t bits = 0;
+    if (mask & (GENERIC_ALL | GENERIC_READ | kSectionMapRead)) bits |= 4;
+    if (mask & (GENERIC_ALL | GENERIC_WRITE | kSectionMapWrite)) bits |= 2;
+    return bits;
+  }
   mode_t bits = 0;
   if (mask & (GENERIC_ALL | GENERIC_READ | FILE_READ_DATA)) bits |= 4;
   if (mask & (GENERIC_ALL | GENERIC_WRITE | FILE_WRITE_DATA | FILE_APPEND_DATA)) bits |= 2;

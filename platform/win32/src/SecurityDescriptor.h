@@ -8,7 +8,13 @@
 
 namespace QuorWin32 {
 
-enum class ObjectClass { File, Directory };
+// What the access mask of an entry means: file rights for files and
+// directories, section rights (SECTION_MAP_READ 4, SECTION_MAP_WRITE 2) for
+// mappings, event rights for events. An event is always opened for reading
+// and writing here (a wait updates the shared word), so it gets read and
+// write together, from any of SYNCHRONIZE, EVENT_MODIFY_STATE,
+// EVENT_QUERY_STATE or a generic right.
+enum class ObjectClass { File, Directory, Section, Event };
 
 // The permission bits for an object created with these attributes, or nullopt
 // for the default rights (the process umask applies).

@@ -1,5 +1,6 @@
 #include "ServiceStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "CommandLine.h"
 #include "PathTranslator.h"
@@ -21,9 +23,42 @@ namespace QuorWin32 {
 
 namespace {
 
-std::string DefinitionPath(const std::string& name) { return ServiceStore::Directory() + "/" + name + ".service"; }
-std::string PidPath(const std::string& name) { return ServiceStore::Directory() + "/" + name + ".pid"; }
-std::string LogPath(const std::string& name) { return ServiceStore::Directory() + "/" + name + ".log"; }
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Service names compare without regard to case, as on Windows (ASCII letters;
+// other characters exactly): the name as its definition file spells it, or
+// `name` itself when there is none.
+std::string StoredName(const std::string& name) {
+  const std::string exact = ServiceStore::Directory() + "/" + name + ".service";
+  struct stat info;
+  if (::stat(exact.c_str(), &info) == 0) return name;
+  DIR* dir = ::opendir(ServiceStore::Directory().c_str());
+  if (!dir) return name;
+  std::string found = name;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view file(entry->d_name);
+    if (file.size() == name.size() + 8 && file.ends_with(".service") &&
+        SameNameNoCase(file.substr(0, name.size()), name)) {
+      found = std::string(file.substr(0, name.size()));
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+std::string DefinitionPath(const std::string& name) {
+  return ServiceStore::Directory() + "/" + StoredName(name) + ".service";
+}
+std::string PidPath(const std::string& name) { return ServiceStore::Directory() + "/" + StoredName(name) + ".pid"; }
+std::string LogPath(const std::string& name) { return ServiceStore::Directory() + "/" + StoredName(name) + ".log"; }
 
 void MakeDirectories(const std::string& path) {
   for (size_t at = 0; at != std::string::npos;) {
@@ -140,6 +175,9 @@ pid_t SpawnDetached(const std::vector<std::string>& args, const std::string& log
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  // Looked up before the fork: the fallback loop of the child needs it.
+  const long limit = ::sysconf(_SC_OPEN_MAX);
+  const int openMax = limit > 0 && limit < (1 << 20) ? static_cast<int>(limit) : (1 << 20);
   int pidPipe[2], errPipe[2];
   if (::pipe2(pidPipe, O_CLOEXEC) != 0) Fail(ErrorFromErrno(errno));
   if (::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -171,6 +209,12 @@ pid_t SpawnDetached(const std::vector<std::string>& args, const std::string& log
       }
       if (::chdir(workDir.c_str()) != 0) {
         // stays in the caller's directory
+      }
+      // A service started by the service manager inherits nothing from the
+      // caller: every other descriptor closes at the exec (the error pipe
+      // already does, and must stay open until then).
+      if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < openMax; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
       }
       ::execv(argv[0], argv.data());
       int err = errno;
