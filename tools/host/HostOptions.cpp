@@ -48,6 +48,7 @@ const char* HostUsage() {
          "                         event (shutdown, before-reset, after-reset, initialize)\n"
          "                         or call resetState or destroyResources (reset-state,\n"
          "                         destroy-resources); may be repeated\n"
+         "  --report-every N       every N frames a line with the render pose\n"
          "  --probe                call every export once, print the answers and stop\n"
          "  --quiet                no line when readiness or layers change\n"
          "  --no-unload            end without UnityPluginUnload: the plug-in is torn\n"
@@ -135,6 +136,13 @@ std::optional<HostOptions> ParseHostOptions(const std::vector<std::string>& args
         return std::nullopt;
       }
       options.seconds = s;
+    } else if (arg == "--report-every") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      if (!ParseUnsigned(*v, options.reportEvery) || options.reportEvery == 0) {
+        error = "--report-every needs a whole number above 0, not '" + *v + "'";
+        return std::nullopt;
+      }
     } else if (arg == "--at") {
       const std::string* v = value();
       if (!v) return std::nullopt;

@@ -27,6 +27,7 @@ struct HostOptions {
   std::optional<double> seconds;   // stop after this long
   std::vector<ScheduledAction> actions;
   bool quiet = false;              // no line per change of state
+  uint64_t reportEvery = 0;        // a line with the render pose every N frames
   bool unload = true;              // false: leave the plug-in to its teardown at exit
 };
 

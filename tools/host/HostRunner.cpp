@@ -175,6 +175,7 @@ void HostRunner::prepareFrame(uint64_t frame) {
       layer.width = size[0];
       layer.height = size[1];
       layer.scene.emplace(size[0], size[1]);
+      layer.drawnFrames = 0;
       for (int eye = 0; eye < 2; ++eye) {
         layer.pixels[eye].assign(size_t(size[0]) * size[1], 0);
         if (device_) layer.texture[eye] = device_->createEyeTexture(size[0], size[1]);
@@ -183,6 +184,13 @@ void HostRunner::prepareFrame(uint64_t frame) {
   }
 
   renderPose_ = plugin_.getLastPose();
+  if (options_.reportEvery && frame % options_.reportEvery == 0) {
+    const Pose& p = renderPose_;
+    say("frame %llu: render pose id %llu, time %llu, orientation %.4f %.4f %.4f %.4f, position %.3f %.3f %.3f",
+        static_cast<unsigned long long>(frame), static_cast<unsigned long long>(p.frameId),
+        static_cast<unsigned long long>(p.timestamp), p.orientation[0], p.orientation[1], p.orientation[2],
+        p.orientation[3], p.position[0], p.position[1], p.position[2]);
+  }
   for (auto& layer : layers_) {
     if (layer.id == -1) continue;
     plugin_.setLeftEyeTexture(layer.id, layer.texture[0]);
@@ -206,14 +214,18 @@ void HostRunner::renderFrame() {
   const auto start = Clock::now();
   bool submitted = false;
   for (auto& layer : layers_) {
-    if (layer.id == -1) continue;
-    if (layer.scene) {
-      SceneKind kind = layer.type == 0 ? SceneKind::World : SceneKind::Overlay;
-      for (int eye = 0; eye < 2; ++eye) {
-        layer.scene->draw(kind, eye == 0 ? Eye::Left : Eye::Right, renderPose_, frame_, layer.pixels[eye].data());
-        if (device_ && layer.texture[eye]) device_->upload(layer.texture[eye], layer.pixels[eye].data(), layer.width);
-      }
+    if (layer.id == -1 || !layer.scene) continue;
+    const SceneKind kind = layer.type == 0 ? SceneKind::World : SceneKind::Overlay;
+    if (kind == SceneKind::Overlay && layer.drawnFrames > 0) continue;
+    // The right eye on the worker, the left here; the uploads then in turn
+    // on this thread, which owns the device's context.
+    rightEye_.start([&] { layer.scene->draw(kind, Eye::Right, renderPose_, frame_, layer.pixels[1].data()); });
+    layer.scene->draw(kind, Eye::Left, renderPose_, frame_, layer.pixels[0].data());
+    rightEye_.wait();
+    for (int eye = 0; eye < 2; ++eye) {
+      if (device_ && layer.texture[eye]) device_->upload(layer.texture[eye], layer.pixels[eye].data(), layer.width);
     }
+    ++layer.drawnFrames;
   }
   for (auto& layer : layers_) {
     if (layer.id == -1) continue;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "tools/host/EyeWorker.h"
 #include "tools/host/HostDevice.h"
 #include "tools/host/HostOptions.h"
 #include "tools/host/HostStats.h"
@@ -43,6 +44,7 @@ class HostRunner {
     ID3D11Texture2D* texture[2] = {nullptr, nullptr};
     std::vector<uint32_t> pixels[2];
     std::optional<TestScene> scene;
+    uint64_t drawnFrames = 0;  // an overlay's panel never changes: drawn once
   };
 
   void scriptThread(const std::atomic<bool>& stop);
@@ -60,6 +62,7 @@ class HostRunner {
   HostDevice* device_;
   std::vector<Layer> layers_;
   HostStats stats_;
+  EyeWorker rightEye_;
   std::optional<bool> ready_;  // the last answer of isCompositorReady (empty: no client)
   bool readyKnown_ = false;
 
