@@ -18,6 +18,13 @@ using QuorPublic::ErrorCode;
 
 namespace {
 
+// How long EnsureEyeTrackingCalibration waits for a calibration to start, in
+// 100 ns ticks: 60 s. The test build shortens it.
+#ifndef QUOR_CALIBRATION_START_LIMIT_TICKS
+#define QUOR_CALIBRATION_START_LIMIT_TICKS 600000000
+#endif
+constexpr int64_t kCalibrationStartLimit = QUOR_CALIBRATION_START_LIMIT_TICKS;
+
 // The system time in 100-nanosecond ticks.
 int64_t SystemTicks() {
   FILETIME now;
@@ -86,7 +93,7 @@ ErrorCode ClientHeadsetImpl::EnsureEyeTrackingCalibration() {
       result = IsEyeTrackingCalibrating(&calibrating);
       if (result != ErrorCode::None) return result;
       if (calibrating) break;
-      if (SystemTicks() - start > calibrationStartLimit_) ThrowStream("IsCalibrating() never became true").raise();
+      if (SystemTicks() - start > kCalibrationStartLimit) ThrowStream("IsCalibrating() never became true").raise();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     LogStream(LogLevel::Debug, "EnsureEyeTrackingCalibration has started calibration");

@@ -116,10 +116,6 @@ class ClientHeadsetImpl final : public ClientHeadset {
   // The body of the heartbeat thread.
   static void HeartbeatLoop(std::shared_ptr<HeartbeatSharedData> heartbeat) noexcept;
 
-  // How long EnsureEyeTrackingCalibration waits for a calibration to start, in
-  // 100 ns ticks. Only tests change it.
-  void setCalibrationStartLimitForTesting(int64_t ticks) noexcept { calibrationStartLimit_ = ticks; }
-
  private:
   struct RuntimeVersion {
     int32_t major = 0, minor = 0, build = 0;
@@ -162,7 +158,6 @@ class ClientHeadsetImpl final : public ClientHeadset {
   std::mutex imageBufferMutex_;
   std::unique_ptr<uint8_t[]> eyeImageBuffer_;
   std::unique_ptr<uint8_t[]> positionImageBuffer_;
-  int64_t calibrationStartLimit_ = 600000000;
 };
 
 }  // namespace Quor

@@ -1,0 +1,286 @@
+// The headset client against quor-runtime, a real second process: the
+// records it publishes, the commands it answers, and its death and restart.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "headset/ClientHeadset.h"
+#include "tests/headset/RuntimeProcess.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Quor::ClientHeadset;
+using Quor::DataType;
+using QuorHeadsetTest::RuntimeProcess;
+using QuorPublic::ErrorCode;
+using QuorTest::LogCapture;
+
+constexpr int kAllCapabilities = 1 | 2 | 4;
+
+template <class F>
+bool Eventually(F condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return condition();
+}
+
+class LiveRuntime : public ::testing::Test {
+ protected:
+  void start(const std::vector<std::string>& extra = {}) {
+    port = QuorTest::FreePort();
+    QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=false\n");
+    runtime = std::make_unique<RuntimeProcess>(port, extra);
+    client = ClientHeadset::make();
+    ASSERT_TRUE(client);
+  }
+  void SetUp() override {
+    start();
+    ASSERT_EQ(client->Initialise(kAllCapabilities), ErrorCode::None);
+  }
+
+  int port = 0;
+  std::unique_ptr<RuntimeProcess> runtime;
+  std::unique_ptr<ClientHeadset> client;
+};
+
+float Norm(const float* v, int n) {
+  float sum = 0;
+  for (int i = 0; i < n; ++i) sum += v[i] * v[i];
+  return std::sqrt(sum);
+}
+
+TEST_F(LiveRuntime, PoseMovesAndTheHeadsetReadsAsReady) {
+  Pose first, later;
+  ASSERT_EQ(client->GetHmdPose(&first), ErrorCode::None);
+  std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(client->GetHmdPose(&later), ErrorCode::None);
+  EXPECT_GT(later.frameId, first.frameId + 50) << "1000 poses a second";
+  EXPECT_GT(later.timestamp, first.timestamp);
+  EXPECT_NEAR(Norm(later.orientation, 4), 1.0f, 1e-4);
+  EXPECT_NE(std::memcmp(first.orientation, later.orientation, sizeof first.orientation), 0) << "the head sways";
+  EXPECT_NEAR(later.standingPosition[1], 1.65f + later.position[1], 1e-4) << "standing height over the floor offset";
+
+  using Query = ErrorCode (ClientHeadset::*)(bool*);
+  for (Query query : {&ClientHeadset::IsHardwareConnected, &ClientHeadset::IsHardwareReady,
+                      &ClientHeadset::IsMotionReady, &ClientHeadset::IsEyeTrackingEnabled,
+                      &ClientHeadset::IsEyeTrackingCalibrated, &ClientHeadset::IsEyeTrackingReady,
+                      &ClientHeadset::IsPositionReady}) {
+    bool answer = false;
+    EXPECT_EQ((client.get()->*query)(&answer), ErrorCode::None);
+    EXPECT_TRUE(answer);
+  }
+  QuorPublic::SystemHealth health;
+  ASSERT_EQ(client->GetSystemHealth(&health, false), ErrorCode::None);
+  EXPECT_EQ(health.headsetStatus, 1);
+  EXPECT_EQ(health.eyeStatus, 1);
+  EXPECT_EQ(health.positionStatus, 1);
+  EXPECT_EQ(health.eyeHardwareStatus, 1);
+  EXPECT_EQ(health.positionHardwareStatus, 1);
+}
+
+TEST_F(LiveRuntime, GazeFollowsTheEyeCamera) {
+  QuorPublic::GazeVector left, right;
+  ASSERT_EQ(client->GetGazeVectors(&left, &right), ErrorCode::None);
+  EXPECT_NEAR(Norm(left.vector, 3), 1.0f, 1e-4);
+  EXPECT_NE(left.vector[0], right.vector[0]) << "the eyes converge";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(client->WaitForEyeFrame(), ErrorCode::None);
+  QuorPublic::GazeVector next;
+  ASSERT_EQ(client->GetGazeVector(1, &next), ErrorCode::None);
+  EXPECT_GE(next.frameId, left.frameId + 2);
+  QuorPublic::GazeConvergence convergence;
+  ASSERT_EQ(client->GetGazeConvergence(&convergence), ErrorCode::None);
+  EXPECT_NEAR(Norm(convergence.rayDirection, 3), 1.0f, 1e-4);
+}
+
+TEST_F(LiveRuntime, MetricsGiveTheHeadsetsOptics) {
+  float iod = 0;
+  ASSERT_EQ(client->GetIOD(&iod), ErrorCode::None);
+  EXPECT_FLOAT_EQ(iod, 0.064f);
+  QuorPublic::RawProjection raw;
+  ASSERT_EQ(client->GetRawProjectionValues(&raw, nullptr), ErrorCode::None);
+  const float fieldOfView = 2 * std::atan(raw.right) * 180 / 3.14159265f;
+  EXPECT_NEAR(fieldOfView, 100, 1);
+  QuorPublic::Matrix4 left, right;
+  ASSERT_EQ(client->GetEyeToHeadMatrices(&left, &right), ErrorCode::None);
+  EXPECT_FLOAT_EQ(right.m[12] - left.m[12], 0.064f);
+  ASSERT_EQ(client->GetProjectionMatricesRH(0.1f, 100, &left, nullptr), ErrorCode::None);
+  EXPECT_NEAR(left.m[0], 1 / raw.right, 1e-5);
+  EXPECT_EQ(left.m[11], -1);
+}
+
+TEST_F(LiveRuntime, ImagesArriveWholeWithAMovingPattern) {
+  ASSERT_EQ(client->RegisterResearchCapabilities(1 | 2), ErrorCode::None);
+  QuorPublic::ImageData eye{}, position{};
+  uint64_t firstStamp = 0;
+  int torn = 0;
+  for (int i = 0; i < 40; ++i) {
+    const ErrorCode result = client->GetEyeImageData(&eye);
+    if (result == ErrorCode::Data_UnreadableNotFound) {
+      ++torn;
+      continue;
+    }
+    ASSERT_EQ(result, ErrorCode::None);
+    if (!firstStamp) firstStamp = eye.timestamp;
+    ASSERT_EQ(eye.byteCount, 640u * 2 * 360);
+    // Diagonal bands: each pixel one more than its left neighbour.
+    for (int column = 1; column < 1280; column += 97) {
+      EXPECT_EQ(static_cast<uint8_t>(eye.data[column] - eye.data[column - 1]), 1);
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_LT(torn, 10);
+  EXPECT_GT(eye.timestamp, firstStamp);
+  ASSERT_EQ(client->GetPositionImageData(&position), ErrorCode::None);
+  EXPECT_EQ(position.kind, 1);
+  EXPECT_EQ(position.byteCount, 1280u * 720);
+}
+
+TEST_F(LiveRuntime, CommandsChangeTheHeadset) {
+  EXPECT_EQ(client->CheckSoftwareVersions(), ErrorCode::None);
+  QuorPublic::SoftwareVersions versions;
+  ASSERT_EQ(client->GetSoftwareVersions(&versions), ErrorCode::None);
+  EXPECT_EQ(versions.runtimeMinor, 17);
+  EXPECT_GT(versions.firmware, 0);
+  QuorPublic::HardwareInfo info;
+  ASSERT_EQ(client->GetHardwareInfo(&info), ErrorCode::None);
+  EXPECT_STRNE(info.serialNumber, "");
+  EXPECT_EQ(client->GetRequestedCapabilities(false), kAllCapabilities);
+
+  EXPECT_EQ(client->setEyeLEDBrightness(0.25f, 0.5f), ErrorCode::None);
+  EXPECT_EQ(client->setEyeLEDBrightness(2.0f, 0.5f), ErrorCode::API_InvalidArgument);
+  QuorPublic::LedBrightness led;
+  ASSERT_EQ(client->getEyeLEDBrightnessInfo(&led), ErrorCode::None);
+  EXPECT_FLOAT_EQ(led.currentLeft, 0.25f);
+  EXPECT_FLOAT_EQ(led.currentRight, 0.5f);
+  EXPECT_EQ(client->turnOffEyeLEDs(), ErrorCode::None);
+  ASSERT_EQ(client->getEyeLEDBrightnessInfo(&led), ErrorCode::None);
+  EXPECT_EQ(led.currentLeft, 0);
+
+  client->StartRecording(Quor::VideoType::Pos, Quor::RecordingOptions::BothSeparate);
+  EXPECT_EQ(client->getRecordingState(Quor::VideoType::Pos).value_or(Quor::RecordingState::Off),
+            Quor::RecordingState::Recording);
+  EXPECT_EQ(client->getRecordingState(Quor::VideoType::Eye).value_or(Quor::RecordingState::Recording),
+            Quor::RecordingState::Off);
+  client->stopRecording(Quor::VideoType::Pos);
+  EXPECT_EQ(client->getRecordingState(Quor::VideoType::Pos).value_or(Quor::RecordingState::Recording),
+            Quor::RecordingState::Off);
+  client->startPlaying(Quor::VideoType::Eye, "C:\\recordings\\eye.avi", true);
+  client->pausePlaying(Quor::VideoType::Eye);
+  EXPECT_EQ(client->getPlayingState(Quor::VideoType::Eye).value_or(Quor::PlayingState::Off), Quor::PlayingState::Pause);
+  LogCapture::instance().collect();
+  client->startPlaying(Quor::VideoType::Pos, "", false);
+  EXPECT_EQ(LogCapture::instance().count("startPlaying: CheckError: QuorPublic::ErrorCode::API_InvalidArgument", 'E'), 1);
+
+  EXPECT_EQ(client->SetProfile(3), ErrorCode::None);
+  EXPECT_EQ(client->SetProfile(-1), ErrorCode::User_ErrorLoadingProfile);
+  for (auto command : {&ClientHeadset::TareOrientationSensor, &ClientHeadset::TarePositionSensors,
+                       &ClientHeadset::TurnOffPositionTrackingLEDs, &ClientHeadset::TurnOnPositionTrackingLEDs,
+                       &ClientHeadset::turnOnEyeLEDs}) {
+    EXPECT_EQ((client.get()->*command)(), ErrorCode::None);
+  }
+}
+
+TEST_F(LiveRuntime, CalibrationRunsItsPointsToTheEnd) {
+  ASSERT_EQ(client->EnsureEyeTrackingCalibration(), ErrorCode::None);
+  bool flag = false;
+  ASSERT_EQ(client->IsEyeTrackingCalibrating(&flag), ErrorCode::None);
+  EXPECT_TRUE(flag);
+  // The headset state shows it at the simulation's next millisecond.
+  EXPECT_TRUE(Eventually([&] { return client->IsEyeTrackingCalibrated(&flag) == ErrorCode::None && !flag; }, 1000ms));
+  QuorPublic::CalibrationTick tick = client->TickCalibration(0.1f);
+  EXPECT_FALSE(tick.stop);
+  const float firstX = tick.x, firstScale = tick.scale;
+  tick = client->TickCalibration(0.5f);
+  EXPECT_LT(tick.scale, firstScale) << "the point shrinks while it is shown";
+  tick = client->TickCalibration(1.0f);
+  EXPECT_NE(tick.x, firstX) << "the point moves on";
+  int ticks = 0;
+  while (!tick.stop && ticks++ < 100) tick = client->TickCalibration(0.5f);
+  EXPECT_TRUE(tick.stop);
+  EXPECT_TRUE(Eventually([&] { return client->IsEyeTrackingCalibrated(&flag) == ErrorCode::None && flag; }, 1000ms));
+  ASSERT_EQ(client->IsEyeTrackingCalibrating(&flag), ErrorCode::None);
+  EXPECT_FALSE(flag);
+}
+
+TEST_F(LiveRuntime, AKilledRuntimeIsRejoinedAfterItsRestart) {
+  Pose pose;
+  ASSERT_EQ(client->GetHmdPose(&pose), ErrorCode::None);
+  LogCapture::instance().collect();
+  runtime->kill();
+  // The next heartbeat finds the runtime gone and closes the regions.
+  EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::Connect_NotConnected; }, 2000ms));
+  std::this_thread::sleep_for(1200ms);  // more heartbeats into the void
+  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::Connect_NotConnected);
+  EXPECT_EQ(LogCapture::instance().count("cleared shared mem due to lost connection", 'D'), 1);
+
+  runtime = std::make_unique<RuntimeProcess>(port);
+  const auto restarted = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 5500ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - restarted, 5500ms);
+  QuorPublic::GazeVector gaze;
+  EXPECT_TRUE(Eventually([&] { return client->GetGazeVector(1, &gaze) == ErrorCode::None; }, 1000ms));
+  bool ready = false;
+  EXPECT_EQ(client->IsHardwareReady(&ready), ErrorCode::None);
+}
+
+// Faults the runtime injects, and what the client makes of them. One case a
+// process: the configuration file (the port) is read at most every 3 s.
+void ExpectFault(const std::vector<std::string>& options, ErrorCode expected, const char* errorLine) {
+  const int port = QuorTest::FreePort();
+  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=false\n");
+  RuntimeProcess runtime(port, options);
+  auto client = ClientHeadset::make();
+  ASSERT_TRUE(client);
+  client->Initialise(2);
+  LogCapture::instance().collect();
+  EXPECT_EQ(client->TareOrientationSensor(), expected);
+  if (errorLine) {
+    EXPECT_EQ(LogCapture::instance().count(errorLine, 'E'), 1);
+  }
+}
+
+TEST(LiveRuntimeFaults, AnInjectedErrorCodeIsTheResult) {
+  ExpectFault({"--error-code", "2006"}, ErrorCode::Hardware_Disconnected, nullptr);
+}
+
+TEST(LiveRuntimeFaults, ALateReplyIsALostConnection) {
+  ExpectFault({"--delay-ms", "150"}, ErrorCode::Connect_NotConnected, nullptr);
+}
+
+TEST(LiveRuntimeFaults, GarbageIsAnErrorOfTheOperation) {
+  ExpectFault({"--garbage-every", "1"}, ErrorCode::UnknownError, "TareOrientationSensor: Unable to parse response");
+}
+
+TEST(LiveRuntimeFaults, DroppedRepliesCostOnlyTheRequestsConcerned) {
+  const int port = QuorTest::FreePort();
+  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=false\n");
+  RuntimeProcess runtime(port, {"--drop-every", "3"});
+  auto client = ClientHeadset::make();
+  ASSERT_TRUE(client);
+  client->Initialise(2);
+  int answered = 0, lost = 0;
+  for (int i = 0; i < 12; ++i) {
+    const ErrorCode result = client->SetProfile(1);
+    answered += result == ErrorCode::None;
+    lost += result == ErrorCode::Connect_NotConnected;
+  }
+  EXPECT_EQ(answered + lost, 12);
+  // A lost reply also costs the registrations, which the next answered
+  // command renews: some of the dropped requests are those.
+  EXPECT_GE(lost, 1);
+  EXPECT_GE(answered, 6);
+
+}
+
+}  // namespace

@@ -1,0 +1,464 @@
+// The headset client against a scripted runtime whose exact replies and
+// regions the tests decide, and against no runtime at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "headset/ClientHeadset.h"
+#include "headset/RuntimeRecords.h"
+#include "ipc/SyncSignal.h"
+#include "tests/headset/ScriptedRuntime.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Quor::ClientHeadset;
+using Quor::DataType;
+using Quor::ServerResponse;
+using Quor::ServiceCommand;
+using QuorHeadsetTest::ScriptedRuntime;
+using QuorHeadsetTest::TestRegion;
+using QuorPublic::ErrorCode;
+using QuorTest::LogCapture;
+
+constexpr int kOrientation = 2, kGaze = 1, kPosition = 4;
+
+void UsePort(int port) {
+  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=false\n");
+}
+
+// Waits until `condition` holds, at most `timeout`.
+template <class F>
+bool Eventually(F condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+Quor::PoseRecord SomePose(uint64_t id) {
+  Quor::PoseRecord record{};
+  record.poseId = id;
+  record.poseTimestamp = 99;
+  Quor::PoseEntry& headset = record.entries[0];
+  const float orientation[4] = {0, 0, 0.6f, 0.8f};
+  std::memcpy(headset.orientation, orientation, sizeof orientation);
+  std::memcpy(headset.orientation2, orientation, sizeof orientation);
+  headset.position[0] = 1;
+  headset.position[1] = 2;
+  headset.position[2] = 3;
+  headset.vectorA[0] = 7;
+  headset.standingHeightSource = 0.5f;
+  headset.valid = true;
+  return record;
+}
+
+// A scripted runtime with a region for each of the common types.
+class Scripted : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    peer.setAddress(DataType::HeadsetState, state.name());
+    peer.setAddress(DataType::Orientation, orientation.name());
+    peer.setAddress(DataType::Position, position.name());
+    peer.setAddress(DataType::Gaze, gaze.name());
+    peer.setAddress(DataType::Metrics, metrics.name());
+    orientation.write(SomePose(42));
+    UsePort(peer.port());
+    client = ClientHeadset::make();
+    ASSERT_TRUE(client);
+  }
+
+  ScriptedRuntime peer;
+  TestRegion state{DataType::HeadsetState};
+  TestRegion orientation{DataType::Orientation};
+  TestRegion position{DataType::Position};
+  TestRegion gaze{DataType::Gaze};
+  TestRegion metrics{DataType::Metrics};
+  std::unique_ptr<ClientHeadset> client;
+};
+
+std::set<int> RequestedTypes(ScriptedRuntime& peer) {
+  std::set<int> types;
+  for (const auto& command : peer.commands()) {
+    if (command.op() == ServiceCommand::REQUESTDATA) types.insert(command.datatype());
+  }
+  return types;
+}
+
+TEST_F(Scripted, InitialiseRegistersTheKnownCapabilitiesOnceAndCarriesTheFlags) {
+  client->SetNeedsDirectScreenAccess(true);
+  ASSERT_EQ(client->Initialise(kOrientation | 8 | 64, true), ErrorCode::None);
+  EXPECT_EQ(RequestedTypes(peer), (std::set<int>{0, 1}));
+  for (const auto& command : peer.commands()) {
+    EXPECT_EQ(command.protocolversion(), 18);
+    EXPECT_EQ(command.processid(), GetCurrentProcessId());
+    EXPECT_TRUE(command.isinternal());
+    EXPECT_TRUE(command.needsdirectscreenaccess());
+  }
+  peer.clear();
+  EXPECT_EQ(client->Initialise(kGaze), ErrorCode::API_InitAlreadyCalled);
+  EXPECT_TRUE(peer.commands().empty());
+  EXPECT_FALSE(client->HasRegistration(DataType::Gaze));
+
+  LogCapture::instance().collect();
+  client->SetNeedsDirectScreenAccess(false);
+  EXPECT_EQ(LogCapture::instance().count("SetNeedsDirectScreenAccess can only be used before Initialise", 'E'), 1);
+  client->AddRegistration(DataType::Gaze);
+  const auto commands = peer.commands();
+  ASSERT_FALSE(commands.empty());
+  EXPECT_TRUE(commands.back().needsdirectscreenaccess()) << "the flag set before Initialise stays";
+}
+
+TEST_F(Scripted, ErrorFlagAndErrorCodeMapToResults) {
+  peer.setScript([](const ServiceCommand& command, ServerResponse& reply) {
+    switch (command.op()) {
+      case ServiceCommand::TAREORIENTATION:
+      case ServiceCommand::STARTFULLCALIBRATION:
+        reply.set_error(true);
+        reply.set_errorcode(0);
+        break;
+      case ServiceCommand::TAREPOSITION:
+        reply.set_error(true);
+        break;
+      case ServiceCommand::TURNONEYELEDS:
+        reply.set_errorcode(2006);
+        break;
+      default:
+        break;
+    }
+  });
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  LogCapture::instance().collect();
+  EXPECT_EQ(client->TareOrientationSensor(), ErrorCode::None);
+  EXPECT_EQ(client->TarePositionSensors(), ErrorCode::Server_General);
+  EXPECT_EQ(client->turnOnEyeLEDs(), ErrorCode::Hardware_Disconnected);
+  EXPECT_EQ(client->StartFullCalibration(false), ErrorCode::UnknownError);
+  EXPECT_EQ(LogCapture::instance().count("StartFullCalibration: true", 'E'), 1);
+}
+
+TEST_F(Scripted, AReplyWithoutAddressLeavesTheTypeUnheldUntilTheForcedPass) {
+  std::atomic<bool> withhold{true};
+  peer.setScript([&](const ServiceCommand& command, ServerResponse& reply) {
+    if (withhold && command.op() == ServiceCommand::REQUESTDATA && command.datatype() == 1) reply.clear_dataaddress();
+  });
+  LogCapture::instance().collect();
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  EXPECT_EQ(LogCapture::instance().count(
+                "Unable to add registration: DataType::Orientation: server returned no data address", 'W'),
+            1);
+  Pose pose;
+  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::Connect_NotConnected);
+  EXPECT_TRUE(client->HasRegistration(DataType::Orientation));
+  withhold = false;
+  EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 7000ms));
+  EXPECT_EQ(pose.frameId, 42u);
+}
+
+TEST_F(Scripted, AMovedAddressSwitchesRegions) {
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  Pose pose;
+  ASSERT_EQ(client->GetHmdPose(&pose), ErrorCode::None);
+  EXPECT_EQ(pose.frameId, 42u);
+  TestRegion moved(DataType::Orientation);
+  moved.write(SomePose(43));
+  LogCapture::instance().collect();
+  peer.setAddress(DataType::Orientation, moved.name());
+  EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None && pose.frameId == 43; }, 7000ms));
+  EXPECT_EQ(LogCapture::instance().count("mem addr for DataType::Orientation moved from " + orientation.name() + " to " +
+                                             moved.name(),
+                                         'D'),
+            1);
+}
+
+TEST_F(Scripted, AMessageRegistrationFailsAloneAtOpenTime) {
+  TestRegion message(DataType::Metrics);  // any region: the client must not get as far as mapping it
+  peer.setAddress(DataType::Message, message.name());
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  LogCapture::instance().collect();
+  client->AddRegistration(DataType::Message);
+  const auto records = LogCapture::instance().collect();
+  int failures = 0;
+  for (const auto& record : records) {
+    failures += record.level == 'W' &&
+                record.text.find("Unable to add registration: DataType::Message: ") == 0 &&
+                record.text.find("GetStorageSize unhandled: DataType::Message") != std::string::npos;
+  }
+  EXPECT_EQ(failures, 1);
+  Pose pose;
+  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::None);
+}
+
+TEST_F(Scripted, PoseReadsClearWhatIsNotWantedAndCheckTheEntry) {
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  Pose pose;
+  ASSERT_EQ(client->GetHmdPose(&pose), ErrorCode::None);
+  EXPECT_EQ(pose.frameId, 42u);
+  EXPECT_EQ(pose.timestamp, 99u);
+  EXPECT_FLOAT_EQ(pose.orientation[3], 0.8f);
+  EXPECT_FLOAT_EQ(pose.vectorA[0], 7);
+  // Only orientation is wanted: the position reads as zero, the standing
+  // position as the offsets (defaults 0, 1, 0) over that.
+  EXPECT_EQ(pose.position[0], 0);
+  EXPECT_EQ(pose.position[2], 0);
+  EXPECT_FLOAT_EQ(pose.standingPosition[0], 0);
+  EXPECT_FLOAT_EQ(pose.standingPosition[1], 1.5f);
+  EXPECT_FLOAT_EQ(pose.standingPosition[2], 0);
+  EXPECT_EQ(client->GetPoseByIndex(3, &pose), ErrorCode::Position_ObjectNotTracked);
+  EXPECT_EQ(client->GetPoseByIndex(1, &pose), ErrorCode::Position_ObjectNotTracked) << "entry 1 is not valid";
+  EXPECT_EQ(client->GetHmdPose(nullptr), ErrorCode::API_NullOutPointersOnly);
+
+  position.write(SomePose(50));
+  client->AddRegistration(DataType::Position);
+  ASSERT_EQ(client->GetHmdPose(&pose), ErrorCode::None);
+  EXPECT_EQ(pose.frameId, 50u) << "the position region is read first";
+  EXPECT_FLOAT_EQ(pose.position[1], 2);
+  EXPECT_FLOAT_EQ(pose.standingPosition[2], 3);
+
+  Quor::PoseRecord failing = SomePose(51);
+  failing.error = static_cast<int32_t>(ErrorCode::Hardware_IMUFault);
+  position.write(failing);
+  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::Hardware_IMUFault);
+}
+
+TEST_F(Scripted, GazeReadsPickTheEyeAndCheckTheirOutputs) {
+  Quor::GazeRecord record{};
+  record.eyes[0].gaze[0] = 0.1f;
+  record.eyes[1].gaze[0] = -0.1f;
+  record.eyes[1].flags = Quor::kEyeClosed;
+  record.eyes[1].eyePair[7] = 9;
+  record.timestamp = 7;
+  record.frameId = 3;
+  record.convergenceFlags = 1;
+  record.gazeBlock[0] = 5;
+  gaze.write(record);
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  int eyes = -1;
+  EXPECT_EQ(client->CheckEyesTracked(&eyes), ErrorCode::None);
+  EXPECT_EQ(eyes, 3) << "without a gaze registration too";
+  QuorPublic::GazeVector vectors[2];
+  EXPECT_EQ(client->GetGazeVector(1, vectors), ErrorCode::API_NotRegistered);
+  const QuorPublic::GazeBlock fallback = client->GetGazeBlock();
+  float one;
+  std::memcpy(&one, fallback.bytes + 32, sizeof one);
+  EXPECT_EQ(one, 1.0f);
+  EXPECT_EQ(fallback.bytes[40], 150);
+
+  client->AddRegistration(DataType::Gaze);
+  EXPECT_EQ(client->GetGazeVector(5, &vectors[0]), ErrorCode::None);
+  EXPECT_FLOAT_EQ(vectors[0].vector[0], 0.1f) << "any eye but 2 reads the left one";
+  EXPECT_EQ(vectors[0].timestamp, 7000u);
+  EXPECT_EQ(vectors[0].frameId, 3u);
+  EXPECT_EQ(client->GetGazeVector(2, &vectors[0]), ErrorCode::None);
+  EXPECT_FLOAT_EQ(vectors[0].vector[0], -0.1f);
+  EXPECT_EQ(client->GetGazeVector(3, &vectors[0]), ErrorCode::API_InvalidEnumValue);
+  auto* bytes = reinterpret_cast<unsigned char*>(vectors);
+  EXPECT_EQ(client->GetGazeVectors(vectors, reinterpret_cast<QuorPublic::GazeVector*>(bytes + 16)),
+            ErrorCode::API_OverlappingOutPointers);
+  EXPECT_EQ(client->GetGazeVectors(nullptr, nullptr), ErrorCode::API_NullOutPointersOnly);
+  EXPECT_EQ(client->CheckEyesClosed(&eyes), ErrorCode::None);
+  EXPECT_EQ(eyes, 2);
+  QuorPublic::EyePair pair;
+  EXPECT_EQ(client->GetEyePairs(nullptr, &pair), ErrorCode::None);
+  EXPECT_EQ(pair.bytes[7], 9);
+  QuorPublic::GazeConvergence convergence;
+  EXPECT_EQ(client->GetGazeConvergence(&convergence), ErrorCode::None);
+  EXPECT_EQ(convergence.flag, 1);
+  EXPECT_EQ(client->GetGazeBlock().bytes[0], 5);
+}
+
+TEST_F(Scripted, MetricsGiveIodAndProjections) {
+  Quor::MetricsRecord record{};
+  const float raw[4] = {-1, 1, 1, -1};
+  std::memcpy(record.leftRaw, raw, sizeof raw);
+  std::memcpy(record.rightRaw, raw, sizeof raw);
+  record.rightEyeToHead[12] = 0.032f;
+  metrics.write(record);
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  QuorPublic::Matrix4 left, right;
+  ASSERT_EQ(client->GetProjectionMatricesRH(1, 3, &left, &right), ErrorCode::None);
+  EXPECT_TRUE(client->HasRegistration(DataType::Metrics)) << "the first metrics call registers the type";
+  const float expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -2, -1, 0, 0, -3, 0};
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_FLOAT_EQ(left.m[i], expected[i]) << "m" << i;
+    EXPECT_FLOAT_EQ(right.m[i], expected[i]) << "m" << i;
+  }
+  ASSERT_EQ(client->GetProjectionMatricesLH(1, 3, &left, nullptr), ErrorCode::None);
+  EXPECT_FLOAT_EQ(left.m[10], 2);
+  EXPECT_FLOAT_EQ(left.m[11], 1);
+  EXPECT_EQ(client->GetProjectionMatricesRH(1, 3, &left, &left), ErrorCode::API_OverlappingOutPointers);
+  float iod = 0;
+  EXPECT_EQ(client->GetIOD(&iod), ErrorCode::None);
+  EXPECT_FLOAT_EQ(iod, 0.064f);
+}
+
+// The image record: stamps at both ends, an error field and a byte count.
+void WriteImage(TestRegion& region, uint64_t head, uint64_t tail, int32_t error, uint32_t count) {
+  Quor::ImageHeader header{};
+  header.frameStamp = head;
+  header.error = error;
+  header.byteCount = count;
+  std::memcpy(region.data(), &header, Quor::kImageDataOffset);
+  std::memcpy(region.data() + region.size() - Quor::kImageTrailerSize, &tail, sizeof tail);
+}
+
+TEST_F(Scripted, ImagesAreReadOnlyWhenTheirStampsAgree) {
+  TestRegion eye(DataType::EyeImage);
+  peer.setAddress(DataType::EyeImage, eye.name());
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  QuorPublic::ImageData image{};
+  EXPECT_EQ(client->GetEyeImageData(&image), ErrorCode::API_NotRegistered);
+  ASSERT_EQ(client->RegisterResearchCapabilities(1), ErrorCode::None);
+  struct Case {
+    uint64_t head, tail;
+    int32_t error;
+    ErrorCode result;
+  } cases[] = {
+      {1, 2, 0, ErrorCode::Data_UnreadableNotFound},  // torn on every copy
+      {5, 5, 2002, ErrorCode::Hardware_CameraFault},
+      {5, 5, 0, ErrorCode::None},
+  };
+  for (const Case& c : cases) {
+    WriteImage(eye, c.head, c.tail, c.error, 1000);
+    EXPECT_EQ(client->GetEyeImageData(&image), c.result) << c.head << "/" << c.tail;
+  }
+  EXPECT_EQ(image.timestamp, 5000u);
+  EXPECT_EQ(image.kind, 0);
+  EXPECT_EQ(image.byteCount, 1000u);
+  eye.data()[Quor::kImageDataOffset] = std::byte{0x5A};
+  ASSERT_EQ(client->GetEyeImageData(&image), ErrorCode::None);
+  EXPECT_EQ(image.data[0], 0x5A);
+}
+
+TEST_F(Scripted, ARegionTooSmallIsRefusedAtOpen) {
+  TestRegion small(DataType::Orientation, 100);
+  peer.setAddress(DataType::Orientation, small.name());
+  LogCapture::instance().collect();
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  Pose pose;
+  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::Connect_NotConnected);
+  EXPECT_GE(LogCapture::instance().count("Unable to add registration: DataType::Orientation: ", 'W'), 1);
+}
+
+TEST_F(Scripted, StateQueriesCheckTheirReplies) {
+  std::atomic<int> recording{2};
+  peer.setScript([&](const ServiceCommand& command, ServerResponse& reply) {
+    if (command.op() == ServiceCommand::ISRECORDING && recording >= 0) reply.set_intdata(recording);
+    if (command.op() == ServiceCommand::ISPLAYING) reply.set_intdata(2);
+  });
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  LogCapture::instance().collect();
+  EXPECT_FALSE(client->getRecordingState(Quor::VideoType::Eye).has_value());
+  EXPECT_EQ(LogCapture::instance().count("getRecordingState: Invalid recording state: RecordingState(2)", 'E'), 1);
+  recording = -1;
+  EXPECT_FALSE(client->getRecordingState(Quor::VideoType::Pos).has_value());
+  EXPECT_EQ(LogCapture::instance().count("getRecordingState: Missing int data", 'E'), 1);
+  recording = 1;
+  EXPECT_EQ(client->getRecordingState(Quor::VideoType::Eye).value_or(Quor::RecordingState::Off),
+            Quor::RecordingState::Recording);
+  EXPECT_EQ(client->getPlayingState(Quor::VideoType::Eye).value_or(Quor::PlayingState::Off), Quor::PlayingState::Pause);
+  const auto commands = peer.commands();
+  EXPECT_EQ(commands.back().intdata(), 0) << "the video type travels as intData";
+}
+
+TEST_F(Scripted, EnsureCalibrationWaitsForTheServiceToStartIt) {
+  std::atomic<bool> calibrating{false};
+  peer.setScript([&](const ServiceCommand& command, ServerResponse& reply) {
+    if (command.op() == ServiceCommand::QUERYFULLCALIBRATION) reply.set_booldata(calibrating);
+  });
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  LogCapture::instance().collect();
+  // This build waits half a second, not 60 s, for the calibration to start.
+  EXPECT_EQ(client->EnsureEyeTrackingCalibration(), ErrorCode::Server_General);
+  EXPECT_EQ(LogCapture::instance().count("EnsureEyeTrackingCalibration: IsCalibrating() never became true", 'E'), 1);
+  EXPECT_EQ(peer.count(ServiceCommand::STARTFULLCALIBRATION), 1);
+  EXPECT_GT(peer.count(ServiceCommand::QUERYFULLCALIBRATION), 10) << "asked again every millisecond";
+
+  peer.clear();
+  calibrating = true;
+  EXPECT_EQ(client->EnsureEyeTrackingCalibration(), ErrorCode::None);
+  EXPECT_EQ(peer.count(ServiceCommand::QUERYFULLCALIBRATION), 1);
+  EXPECT_EQ(peer.count(ServiceCommand::STARTFULLCALIBRATION), 0);
+}
+
+TEST_F(Scripted, HardwareTextsAreCutAndKeepSevenBitCharacters) {
+  peer.setScript([](const ServiceCommand& command, ServerResponse& reply) {
+    if (command.op() != ServiceCommand::GETHEADSETHARDWAREINFO) return;
+    auto* info = reply.mutable_headsethardwareinfo();
+    info->set_serialnumber(std::string(300, 'S'));
+    info->set_manufacturer("Qu\xC3\xB6r");
+    info->set_modelname("");
+  });
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  QuorPublic::HardwareInfo info;
+  std::memset(&info, 'x', sizeof info);
+  ASSERT_EQ(client->GetHardwareInfo(&info), ErrorCode::None);
+  EXPECT_EQ(std::strlen(info.serialNumber), 255u);
+  EXPECT_STREQ(info.manufacturer, "Qur");
+  EXPECT_STREQ(info.modelName, "");
+  EXPECT_EQ(info.modelName[255], 0);
+}
+
+TEST_F(Scripted, WaitForEyeFrameOpensTheNamedSignalOnce) {
+  const std::string name = "QuorHeadsetTest-eye-" + std::to_string(GetCurrentProcessId());
+  Quor::SyncSignal event = Quor::CreateSyncSignal(name);
+  std::atomic<bool> withName{true};
+  peer.setScript([&](const ServiceCommand& command, ServerResponse& reply) {
+    if (command.op() == ServiceCommand::GETEYEFRAMESYNCLOCATION && withName) reply.set_stringdata(event.name());
+  });
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  EXPECT_EQ(client->WaitForEyeFrame(), ErrorCode::API_NotRegistered);
+  EXPECT_EQ(peer.count(ServiceCommand::GETEYEFRAMESYNCLOCATION), 0);
+  client->AddRegistration(DataType::Gaze);
+  EXPECT_EQ(client->WaitForEyeFrame(), ErrorCode::API_Timeout);
+  std::thread setter([&] {
+    std::this_thread::sleep_for(50ms);
+    event.signal();
+  });
+  EXPECT_EQ(client->WaitForEyeFrame(), ErrorCode::None);
+  setter.join();
+  EXPECT_EQ(peer.count(ServiceCommand::GETEYEFRAMESYNCLOCATION), 1);
+}
+
+TEST(NoRuntime, OperationsReportTheLostServiceQuietly) {
+  UsePort(QuorTest::FreePort());
+  auto client = ClientHeadset::make();
+  ASSERT_TRUE(client);
+  Pose pose;
+  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::API_InitNotCalled);
+  EXPECT_EQ(client->TareOrientationSensor(), ErrorCode::API_InitNotCalled);
+  ASSERT_EQ(client->Initialise(kOrientation | kGaze | kPosition), ErrorCode::None);
+  LogCapture::instance().collect();
+  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::Connect_NotConnected);
+  EXPECT_EQ(client->GetRequestedCapabilities(false), 0);
+  EXPECT_FALSE(client->getRecordingState(Quor::VideoType::Eye).has_value());
+  const QuorPublic::CalibrationTick tick = client->TickCalibration(0.1f);
+  EXPECT_TRUE(tick.stop);
+  EXPECT_EQ(tick.x, 0);
+  EXPECT_EQ(tick.scale, 0);
+  EXPECT_EQ(client->CheckSoftwareVersions(), ErrorCode::Connect_NotConnected);
+  QuorPublic::SoftwareVersions versions;
+  EXPECT_EQ(client->GetSoftwareVersions(&versions), ErrorCode::Connect_NotConnected);
+  EXPECT_EQ(versions.clientMinor, 17);
+  EXPECT_EQ(versions.runtimeMajor, -1);
+  EXPECT_EQ(versions.firmware, -1);
+  const auto records = LogCapture::instance().collect();
+  for (const auto& record : records) {
+    EXPECT_EQ(record.text.find("Unable to get client capabilities"), std::string::npos);
+    EXPECT_EQ(record.text.find("getRecordingState"), std::string::npos);
+  }
+  LogCapture::instance().collect();
+  client->RemoveRegistration(DataType::Metrics);
+  EXPECT_EQ(LogCapture::instance().count("Attempted to remove nonexistant registration: DataType::Metrics", 'W'), 1);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// quor-runtime's side of the protocol, spoken to with raw request sockets:
+// answers to bad input, region creation and naming, keep-alives, options,
+// and its clean shutdown.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "common/errors/ErrorCode.h"
+#include "common/platform/Text.h"
+#include "headset/RuntimeRecords.h"
+#include "services/runtime/RuntimeOptions.h"
+#include "src/RuntimeCommon/QuorRPC.pb.h"
+#include "tests/headset/RuntimeProcess.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Quor::ServerResponse;
+using Quor::ServiceCommand;
+using QuorHeadsetTest::RawRequest;
+using QuorHeadsetTest::RuntimeProcess;
+using QuorPublic::ErrorCode;
+
+ServiceCommand Command(ServiceCommand::Operation op, uint64_t pid = 4242) {
+  ServiceCommand command;
+  command.set_op(op);
+  command.set_processid(pid);
+  command.set_protocolversion(18);
+  return command;
+}
+
+ServerResponse Ask(int port, const std::string& bytes) {
+  const std::string reply = RawRequest(port, bytes);
+  ServerResponse response;
+  EXPECT_FALSE(reply.empty()) << "the runtime always answers";
+  EXPECT_TRUE(response.ParseFromString(reply));
+  return response;
+}
+
+ServerResponse Ask(int port, const ServiceCommand& command) { return Ask(port, command.SerializeAsString()); }
+
+class Runtime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port = QuorTest::FreePort();
+    runtime = std::make_unique<RuntimeProcess>(port);
+  }
+  int port = 0;
+  std::unique_ptr<RuntimeProcess> runtime;
+};
+
+TEST_F(Runtime, BadRequestsGetErrorReplies) {
+  ServiceCommand oldVersion = Command(ServiceCommand::RUNTIMEINFO);
+  oldVersion.set_protocolversion(17);
+  ServiceCommand noVersion = Command(ServiceCommand::RUNTIMEINFO);
+  noVersion.clear_protocolversion();
+  ServiceCommand message = Command(ServiceCommand::REQUESTDATA);
+  message.set_datatype(5);
+  ServiceCommand unknownType = Command(ServiceCommand::REQUESTDATA);
+  unknownType.set_datatype(8);
+  ServiceCommand badVideo = Command(ServiceCommand::ISRECORDING);
+  badVideo.set_intdata(7);
+  // An operation the schema does not know: field 1 with the value 99.
+  const std::string unknownOp = std::string("\x08\x63\x20\x12", 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ErrorCode code;
+  } cases[] = {
+      {"garbage", std::string("\xff\xfe\x01garbage", 10), ErrorCode::Server_General},
+      {"empty", std::string(), ErrorCode::Server_General},
+      {"unknown operation", unknownOp, ErrorCode::Server_General},
+      {"old protocol", oldVersion.SerializeAsString(), ErrorCode::Connect_ClientVersionTooOld},
+      {"no protocol", noVersion.SerializeAsString(), ErrorCode::Connect_ClientVersionTooOld},
+      {"message data", message.SerializeAsString(), ErrorCode::Server_DataCreationError},
+      {"unknown data type", unknownType.SerializeAsString(), ErrorCode::Server_DataCreationError},
+      {"bad video type", badVideo.SerializeAsString(), ErrorCode::API_InvalidEnumValue},
+  };
+  for (const Case& c : cases) {
+    const ServerResponse reply = Ask(port, c.bytes);
+    EXPECT_TRUE(reply.error()) << c.what;
+    EXPECT_EQ(reply.errorcode(), static_cast<int32_t>(c.code)) << c.what;
+  }
+  EXPECT_FALSE(Ask(port, Command(ServiceCommand::RUNTIMEINFO)).error()) << "still serving";
+}
+
+TEST_F(Runtime, RegionsAreCreatedOnceWithTheirRecordsSizeAndLiveWhileHeld) {
+  ServiceCommand request = Command(ServiceCommand::REQUESTDATA);
+  request.set_datatype(0);
+  const ServerResponse first = Ask(port, request);
+  ASSERT_FALSE(first.error());
+  ASSERT_TRUE(first.has_dataaddress());
+  EXPECT_EQ(Ask(port, request).dataaddress(), first.dataaddress()) << "the same name on a repeated request";
+  request.set_datatype(1);
+  const std::string poseName = Ask(port, request).dataaddress();
+  EXPECT_NE(poseName, first.dataaddress());
+
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, first.dataaddress().c_str());
+  ASSERT_NE(mapping, nullptr);
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(Quor::HeadsetStateRecord));
+  ASSERT_NE(view, nullptr);
+  Quor::HeadsetStateRecord state;
+  std::memcpy(&state, view, sizeof state);
+  EXPECT_TRUE(state.orientationFlag) << "the first record is written before the name is handed out";
+  std::this_thread::sleep_for(50ms);
+  Quor::HeadsetStateRecord later;
+  std::memcpy(&later, view, sizeof later);
+  EXPECT_GT(later.now, state.now) << "the service clock runs";
+  EXPECT_LT(later.now - later.lastPositionUpdate, 500);
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+
+  ServiceCommand stop = Command(ServiceCommand::STOPDATA);
+  stop.set_datatype(1);
+  EXPECT_FALSE(Ask(port, stop).error());
+  EXPECT_EQ(Ask(port, request).dataaddress(), poseName) << "a region outlives its registrations";
+
+  EXPECT_EQ(runtime->stop(), 0);
+  // No name is left behind once the runtime has gone.
+  EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, poseName.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), 2u);
+}
+
+TEST_F(Runtime, KeepAlivesAreTrackedPerProcess) {
+  const ServerResponse stranger = Ask(port, Command(ServiceCommand::KEEPALIVE, 7));
+  EXPECT_EQ(stranger.errorcode(), static_cast<int32_t>(ErrorCode::Server_HeartbeatNotRegistered));
+  ServiceCommand request = Command(ServiceCommand::REQUESTDATA, 7);
+  request.set_datatype(3);
+  ASSERT_FALSE(Ask(port, request).error());
+  const ServerResponse known = Ask(port, Command(ServiceCommand::KEEPALIVE, 7));
+  EXPECT_FALSE(known.error());
+  EXPECT_FALSE(known.has_errorcode());
+  EXPECT_EQ(Ask(port, Command(ServiceCommand::GETREQESTEDCAPABILITIES, 7)).capabilities(), 1);
+  // Silent for longer than the service waits: forgotten with its registrations.
+  std::this_thread::sleep_for(3800ms);
+  EXPECT_EQ(Ask(port, Command(ServiceCommand::KEEPALIVE, 7)).errorcode(),
+            static_cast<int32_t>(ErrorCode::Server_HeartbeatNotRegistered));
+}
+
+TEST(RuntimeOptions, CommandLinesAreCheckedAndKept) {
+  using QuorRuntime::ParseRuntimeOptions;
+  const auto options = ParseRuntimeOptions({"--port", "6000", "--drop-every", "4", "--error-code", "-3"});
+  EXPECT_EQ(*options.port, 6000);
+  EXPECT_EQ(options.dropEvery, 4);
+  EXPECT_EQ(*options.errorCode, -3);
+  EXPECT_EQ(options.serviceArguments,
+            (std::vector<std::string>{"--port", "6000", "--drop-every", "4", "--error-code", "-3"}));
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--port"}, {"--port", "0"}, {"--port", "70000"}, {"--delay-ms", "x"}, {"--bogus"},
+           {"--install", "A", "--uninstall", "B"}}) {
+    EXPECT_THROW(ParseRuntimeOptions(bad), std::invalid_argument) << bad[0];
+  }
+}
+
+TEST(RuntimeProgram, InstalledAsAServiceItStartsAndStopsThroughTheManager) {
+  const int port = QuorTest::FreePort();
+  const std::string name = "QuorRuntimeTest" + std::to_string(GetCurrentProcessId());
+  const std::string program = QuorHeadsetTest::RuntimeProgram();
+  ASSERT_EQ(std::system((program + " --install " + name + " --port " + std::to_string(port) + " 2>/dev/null").c_str()), 0);
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  ASSERT_NE(manager, nullptr);
+  const Quor::WString wideName = Quor::Utf8ToWide(name);
+  SC_HANDLE service = OpenServiceW(manager, wideName.c_str(), SERVICE_ALL_ACCESS);
+  ASSERT_NE(service, nullptr);
+  ASSERT_TRUE(StartServiceW(service, 0, nullptr));
+  ServiceCommand info = Command(ServiceCommand::RUNTIMEINFO);
+  std::string reply;
+  for (int i = 0; i < 40 && reply.empty(); ++i) reply = RawRequest(port, info.SerializeAsString(), 200);
+  EXPECT_FALSE(reply.empty()) << "the service answers on its port";
+  SERVICE_STATUS status{};
+  EXPECT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
+  CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+  EXPECT_EQ(std::system((program + " --uninstall " + name + " 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace
