@@ -1,5 +1,7 @@
 #include "OutputMerger.h"
 
+#include <cstring>
+
 #include "ColorConversion.h"
 
 namespace QuorD3D11::Raster {
@@ -150,48 +152,92 @@ void OutputMerger::Blend(const std::uint32_t src[4], const std::uint32_t dst[4],
   }
 }
 
-void OutputMerger::WriteSpan(std::int32_t x, std::int32_t y, std::uint32_t count, const std::uint16_t* rgba) const {
+namespace {
+
+// The module's alpha blend state on 8-bit RGBA or BGRA pixels:
+// colour = s * a + d * (1 - a), alpha = max(s, d).
+QUOR_RASTER_INLINE void BlendAlphaLoop(const SpanColors& s, std::uint32_t count, bool bgra, std::uint32_t* pixels) {
+  const int rs = bgra ? 16 : 0;
+  const int bs = bgra ? 0 : 16;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t d = pixels[i];
+    const std::uint32_t sa = s.c[3][i];
+    const std::uint32_t a = (sa * 257 + 128) >> 8;  // Weight16
+    const std::uint32_t inv = Unit16 - a;
+    const std::uint32_t r = (s.c[0][i] * a + (((d >> rs) & 255) << 8) * inv + 32768) >> 16;
+    const std::uint32_t g = (s.c[1][i] * a + (((d >> 8) & 255) << 8) * inv + 32768) >> 16;
+    const std::uint32_t b = (s.c[2][i] * a + (((d >> bs) & 255) << 8) * inv + 32768) >> 16;
+    const std::uint32_t da = (d >> 24) << 8;
+    const std::uint32_t al = sa > da ? sa : da;
+    pixels[i] = ((r + 128) >> 8) << rs | ((g + 128) >> 8) << 8 | ((b + 128) >> 8) << bs | ((al + 128) >> 8) << 24;
+  }
+}
+
+QUOR_RASTER_INLINE void StoreLoop(const SpanColors& s, std::uint32_t count, bool bgra, std::uint32_t* pixels) {
+  const int rs = bgra ? 16 : 0;
+  const int bs = bgra ? 0 : 16;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    pixels[i] = ((s.c[0][i] + 128u) >> 8) << rs | ((s.c[1][i] + 128u) >> 8) << 8 | ((s.c[2][i] + 128u) >> 8) << bs |
+                ((s.c[3][i] + 128u) >> 8) << 24;
+  }
+}
+
+void BlendAlphaBaseline(const SpanColors& s, std::uint32_t count, bool bgra, std::uint32_t* pixels) {
+  BlendAlphaLoop(s, count, bgra, pixels);
+}
+void StoreBaseline(const SpanColors& s, std::uint32_t count, bool bgra, std::uint32_t* pixels) {
+  StoreLoop(s, count, bgra, pixels);
+}
+#if QUOR_RASTER_AVX2
+QUOR_RASTER_TARGET_AVX2 void BlendAlphaAvx2(const SpanColors& s, std::uint32_t count, bool bgra,
+                                            std::uint32_t* pixels) {
+  BlendAlphaLoop(s, count, bgra, pixels);
+}
+QUOR_RASTER_TARGET_AVX2 void StoreAvx2(const SpanColors& s, std::uint32_t count, bool bgra, std::uint32_t* pixels) {
+  StoreLoop(s, count, bgra, pixels);
+}
+#endif
+
+}  // namespace
+
+void OutputMerger::WriteSpan(std::int32_t x, std::int32_t y, std::uint32_t count, SpanScratch& scratch) const {
+  const SpanColors& colors = scratch.colors;
   const std::uint32_t bpp = BytesPerPixel();
   std::uint8_t* row = target_.data + static_cast<std::size_t>(y) * target_.rowPitch + static_cast<std::size_t>(x) * bpp;
   const bool plainStore = !srgb_ && blend_.renderTargetWriteMask == 0x0F && layout_ != Layout::R8;
-  if (standardAlphaBlend_ && plainStore) {
-    // The module's alpha blend state in one loop: colour = s * a + d * (1 - a),
-    // alpha = max(s, d).
-    const int ri = layout_ == Layout::Bgra8 ? 2 : 0;
-    const int bi = layout_ == Layout::Bgra8 ? 0 : 2;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint16_t* s = rgba + 4 * i;
-      std::uint8_t* p = row + 4 * i;
-      const std::uint32_t a = Weight16(s[3]);
-      const std::uint32_t inv = Unit16 - a;
-      const std::uint32_t r = (s[0] * a + (static_cast<std::uint32_t>(p[ri]) << 8) * inv + 32768) >> 16;
-      const std::uint32_t g = (s[1] * a + (static_cast<std::uint32_t>(p[1]) << 8) * inv + 32768) >> 16;
-      const std::uint32_t b = (s[2] * a + (static_cast<std::uint32_t>(p[bi]) << 8) * inv + 32768) >> 16;
-      const std::uint32_t da = static_cast<std::uint32_t>(p[3]) << 8;
-      const std::uint32_t al = s[3] > da ? s[3] : da;
-      p[ri] = To8(r);
-      p[1] = To8(g);
-      p[bi] = To8(b);
-      p[3] = To8(al);
+  if (plainStore && (standardAlphaBlend_ || !blend_.blendEnable)) {
+    // Whole 32-bit pixels through an aligned scratch row: target rows need
+    // not be 4-byte aligned.
+    std::uint32_t* pixels = scratch.pixels;
+    const bool bgra = layout_ == Layout::Bgra8;
+    if (standardAlphaBlend_) {
+      std::memcpy(pixels, row, 4 * static_cast<std::size_t>(count));
     }
-    return;
-  }
-  if (!blend_.blendEnable && plainStore) {
-    const int ri = layout_ == Layout::Bgra8 ? 2 : 0;
-    const int bi = layout_ == Layout::Bgra8 ? 0 : 2;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint16_t* s = rgba + 4 * i;
-      std::uint8_t* p = row + 4 * i;
-      p[ri] = To8(s[0]);
-      p[1] = To8(s[1]);
-      p[bi] = To8(s[2]);
-      p[3] = To8(s[3]);
+#if QUOR_RASTER_AVX2
+    const bool avx2 = RasterHasAvx2();
+#else
+    const bool avx2 = false;
+#endif
+    if (standardAlphaBlend_) {
+#if QUOR_RASTER_AVX2
+      avx2 ? BlendAlphaAvx2(colors, count, bgra, pixels) : BlendAlphaBaseline(colors, count, bgra, pixels);
+#else
+      BlendAlphaBaseline(colors, count, bgra, pixels);
+#endif
+    } else {
+#if QUOR_RASTER_AVX2
+      avx2 ? StoreAvx2(colors, count, bgra, pixels) : StoreBaseline(colors, count, bgra, pixels);
+#else
+      StoreBaseline(colors, count, bgra, pixels);
+#endif
     }
+    (void)avx2;
+    std::memcpy(row, pixels, 4 * static_cast<std::size_t>(count));
     return;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint8_t* p = row + static_cast<std::size_t>(i) * bpp;
-    const std::uint32_t src[4] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]};
+    const std::uint32_t src[4] = {colors.c[0][i], colors.c[1][i], colors.c[2][i], colors.c[3][i]};
     if (!blend_.blendEnable) {
       Store(p, src);
       continue;

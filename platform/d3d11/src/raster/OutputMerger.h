@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "RasterTypes.h"
+#include "SpanColors.h"
 
 namespace QuorD3D11::Raster {
 
@@ -17,7 +18,7 @@ class OutputMerger {
   std::uint32_t BytesPerPixel() const { return layout_ == Layout::R8 ? 1 : 4; }
 
   // Merges `count` 8.8 colours into row `y` from column `x`.
-  void WriteSpan(std::int32_t x, std::int32_t y, std::uint32_t count, const std::uint16_t* rgba) const;
+  void WriteSpan(std::int32_t x, std::int32_t y, std::uint32_t count, SpanScratch& scratch) const;
 
  private:
   enum class Layout { None, Rgba8, Bgra8, R8 };

@@ -1,56 +1,98 @@
 #include "SpanShader.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "PixelPrograms.h"
 
 namespace QuorD3D11::Raster {
 namespace {
 
-void ShadeColor(const SetupTriangle& t, std::uint32_t count, std::uint16_t* rgba) {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    for (int c = 0; c < 4; ++c) {
-      rgba[4 * i + c] = static_cast<std::uint16_t>(t.color88[c]);
+void ShadeColor(const SetupTriangle& t, std::uint32_t count, SpanColors& out) {
+  for (int c = 0; c < 4; ++c) {
+    const auto value = static_cast<std::uint16_t>(t.color88[c]);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      out.c[c][i] = value;
     }
   }
 }
 
+// Filters channel `shift` of the gathered texels and applies the colour
+// weight, with the arithmetic of TextureSampler and the colour multiply.
+QUOR_RASTER_INLINE void FilterChannel(const TexelQuads& q, std::uint32_t count, int shift, std::uint32_t weight,
+                                      std::uint16_t* out) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t wx = q.fx[i];
+    const std::uint32_t wy = q.fy[i];
+    const std::uint32_t top = ((q.a[i] >> shift) & 255) * (256 - wx) + ((q.b[i] >> shift) & 255) * wx;
+    const std::uint32_t bottom = ((q.c[i] >> shift) & 255) * (256 - wx) + ((q.d[i] >> shift) & 255) * wx;
+    // Equal to ((top << 8) * (256 - wy) + (bottom << 8) * wy + 32768) >> 16.
+    const std::uint32_t texel = (top * (256 - wy) + bottom * wy + 128) >> 8;
+    out[i] = static_cast<std::uint16_t>((texel * weight + 32768) >> 16);
+  }
+}
+
+QUOR_RASTER_INLINE void FilterChannels(const TexelQuads& q, std::uint32_t count, const std::uint32_t weight[4],
+                                       bool bgra, SpanColors& out) {
+  FilterChannel(q, count, 0, weight[bgra ? 2 : 0], out.c[bgra ? 2 : 0]);
+  FilterChannel(q, count, 8, weight[1], out.c[1]);
+  FilterChannel(q, count, 16, weight[bgra ? 0 : 2], out.c[bgra ? 0 : 2]);
+  FilterChannel(q, count, 24, weight[3], out.c[3]);
+}
+
+void FilterChannelsBaseline(const TexelQuads& q, std::uint32_t count, const std::uint32_t weight[4], bool bgra,
+                            SpanColors& out) {
+  FilterChannels(q, count, weight, bgra, out);
+}
+
+#if QUOR_RASTER_AVX2
+QUOR_RASTER_TARGET_AVX2 void FilterChannelsAvx2(const TexelQuads& q, std::uint32_t count,
+                                                const std::uint32_t weight[4], bool bgra, SpanColors& out) {
+  FilterChannels(q, count, weight, bgra, out);
+}
+#endif
+
 // Bilinear RGBA8/BGRA8 without addressing: every texel of the span lies
-// inside the texture.
-template <bool Bgra>
-void ShadeInsideLinear(const SetupTriangle& t, const Surface& surface, const TexelSpan& span, std::uint32_t count,
-                       std::uint16_t* rgba) {
+// inside the texture (a neighbour with weight 0 may lie past the last column
+// or row; the texel itself stands in for it). Gathers the texels, then
+// filters channel by channel.
+void ShadeInsideLinear(const SetupTriangle& t, const TextureSampler& sampler, const TexelSpan& span,
+                       std::uint32_t count, bool bgra, TexelQuads& q, SpanColors& out) {
+  const Surface& surface = *sampler.Source();
   const std::uint8_t* base = surface.data;
   const std::size_t pitch = surface.rowPitch;
-  const std::uint32_t k0 = t.color16[Bgra ? 2 : 0];
-  const std::uint32_t k1 = t.color16[1];
-  const std::uint32_t k2 = t.color16[Bgra ? 0 : 2];
-  const std::uint32_t k3 = t.color16[3];
-  const std::uint32_t k[4] = {k0, k1, k2, k3};
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::int64_t s = TexelAt(span.s, span.ds, i);
-    const std::int64_t tt = TexelAt(span.t, span.dt, i);
-    const auto fx = static_cast<std::uint32_t>(s & 255);
-    const auto fy = static_cast<std::uint32_t>(tt & 255);
-    const std::uint8_t* p = base + static_cast<std::size_t>(tt >> 8) * pitch + 4 * static_cast<std::size_t>(s >> 8);
-    const std::uint8_t* q = p + pitch;
-    std::uint32_t out[4];
-    for (int c = 0; c < 4; ++c) {
-      const std::uint32_t top = (p[c] * (256 - fx) + p[4 + c] * fx) << 8;
-      const std::uint32_t bottom = (q[c] * (256 - fx) + q[4 + c] * fx) << 8;
-      const std::uint32_t texel = (top * (256 - fy) + bottom * fy + 32768) >> 16;
-      out[c] = (texel * k[c] + 32768) >> 16;
-    }
-    std::uint16_t* o = rgba + 4 * i;
-    o[0] = static_cast<std::uint16_t>(out[Bgra ? 2 : 0]);
-    o[1] = static_cast<std::uint16_t>(out[1]);
-    o[2] = static_cast<std::uint16_t>(out[Bgra ? 0 : 2]);
-    o[3] = static_cast<std::uint16_t>(out[3]);
+  const std::int64_t lastColumn = static_cast<std::int64_t>(sampler.Width()) - 1;
+  const std::int64_t lastRow = static_cast<std::int64_t>(sampler.Height()) - 1;
+  std::int64_t s = span.s + (std::int64_t{1} << 23);
+  std::int64_t tt = span.t + (std::int64_t{1} << 23);
+  for (std::uint32_t i = 0; i < count; ++i, s += span.ds, tt += span.dt) {
+    // TexelAt, stepped.
+    const std::int64_t su = s >> 24;
+    const std::int64_t tu = tt >> 24;
+    const std::int64_t x = su >> 8;
+    const std::int64_t y = tu >> 8;
+    q.fx[i] = static_cast<std::uint32_t>(su & 255);
+    q.fy[i] = static_cast<std::uint32_t>(tu & 255);
+    const std::uint8_t* p = base + static_cast<std::size_t>(y) * pitch + 4 * static_cast<std::size_t>(x);
+    const std::size_t right = x < lastColumn ? 4 : 0;
+    const std::size_t down = y < lastRow ? pitch : 0;
+    std::memcpy(&q.a[i], p, 4);
+    std::memcpy(&q.b[i], p + right, 4);
+    std::memcpy(&q.c[i], p + down, 4);
+    std::memcpy(&q.d[i], p + down + right, 4);
   }
+#if QUOR_RASTER_AVX2
+  if (RasterHasAvx2()) {
+    FilterChannelsAvx2(q, count, t.color16, bgra, out);
+    return;
+  }
+#endif
+  FilterChannelsBaseline(q, count, t.color16, bgra, out);
 }
 
 void ShadeTextureAffine(const SetupTriangle& t, const TextureSampler& sampler, std::int32_t x0, std::int32_t y,
-                        std::uint32_t count, std::uint16_t* rgba) {
+                        std::uint32_t count, SpanScratch& scratch) {
+  SpanColors& out = scratch.colors;
   const TexelSpan span = TexelStepping(t, sampler, x0, y);
   const Surface& surface = *sampler.Source();
   const bool rgba8 = surface.format == Format::R8G8B8A8Unorm || surface.format == Format::R8G8B8A8Typeless;
@@ -64,14 +106,9 @@ void ShadeTextureAffine(const SetupTriangle& t, const TextureSampler& sampler, s
     const std::int64_t t1 = TexelAt(span.t, span.dt, count - 1);
     const std::int64_t maxS = (static_cast<std::int64_t>(sampler.Width()) - 1) * 256;
     const std::int64_t maxT = (static_cast<std::int64_t>(sampler.Height()) - 1) * 256;
-    // s < maxS keeps s + 1 texel inside; the last column and row are handled
-    // by the general loop.
-    if (s0 >= 0 && s1 >= 0 && s0 < maxS && s1 < maxS && t0 >= 0 && t1 >= 0 && t0 < maxT && t1 < maxT) {
-      if (rgba8) {
-        ShadeInsideLinear<false>(t, surface, span, count, rgba);
-      } else {
-        ShadeInsideLinear<true>(t, surface, span, count, rgba);
-      }
+    // Up to the centre of the last texel the second texel has weight 0.
+    if (s0 >= 0 && s1 >= 0 && s0 <= maxS && s1 <= maxS && t0 >= 0 && t1 >= 0 && t0 <= maxT && t1 <= maxT) {
+      ShadeInsideLinear(t, sampler, span, count, bgra8, scratch.quads, out);
       return;
     }
   }
@@ -79,13 +116,13 @@ void ShadeTextureAffine(const SetupTriangle& t, const TextureSampler& sampler, s
     Texel88 texel;
     sampler.SampleFixed(TexelAt(span.s, span.ds, i), TexelAt(span.t, span.dt, i), t.linear, texel);
     for (int c = 0; c < 4; ++c) {
-      rgba[4 * i + c] = static_cast<std::uint16_t>((texel.c[c] * t.color16[c] + 32768) >> 16);
+      out.c[c][i] = static_cast<std::uint16_t>((texel.c[c] * t.color16[c] + 32768) >> 16);
     }
   }
 }
 
 void ShadeGeneric(const SetupTriangle& t, QuorShaderPrograms::Program program, const TextureSampler& sampler,
-                  std::int32_t x0, std::int32_t y, std::uint32_t count, std::uint16_t* rgba) {
+                  std::int32_t x0, std::int32_t y, std::uint32_t count, SpanColors& colors) {
   const double py = y + 0.5;
   for (std::uint32_t i = 0; i < count; ++i) {
     const double px = x0 + i + 0.5;
@@ -96,9 +133,7 @@ void ShadeGeneric(const SetupTriangle& t, QuorShaderPrograms::Program program, c
     }
     std::uint32_t out[4];
     RunPixelProgram(program, in, sampler, t.linear, out);
-    for (int c = 0; c < 4; ++c) {
-      rgba[4 * i + c] = static_cast<std::uint16_t>(out[c]);
-    }
+    colors.Set(i, out);
   }
 }
 
@@ -119,11 +154,11 @@ TexelSpan TexelStepping(const SetupTriangle& t, const TextureSampler& sampler, s
 }
 
 void ShadeSpan(const SetupTriangle& t, QuorShaderPrograms::Program program, const TextureSampler& sampler,
-               std::int32_t x0, std::int32_t y, std::uint32_t count, std::uint16_t* rgba) {
+               std::int32_t x0, std::int32_t y, std::uint32_t count, SpanScratch& scratch) {
   switch (t.mode) {
-    case ShadeMode::Color: ShadeColor(t, count, rgba); return;
-    case ShadeMode::TextureAffine: ShadeTextureAffine(t, sampler, x0, y, count, rgba); return;
-    case ShadeMode::Generic: ShadeGeneric(t, program, sampler, x0, y, count, rgba); return;
+    case ShadeMode::Color: ShadeColor(t, count, scratch.colors); return;
+    case ShadeMode::TextureAffine: ShadeTextureAffine(t, sampler, x0, y, count, scratch); return;
+    case ShadeMode::Generic: ShadeGeneric(t, program, sampler, x0, y, count, scratch.colors); return;
   }
 }
 

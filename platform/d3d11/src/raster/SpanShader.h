@@ -1,15 +1,14 @@
-// Shades one span of a triangle (pixels [x0, x0 + count) of a row) into 8.8
-// colours, four channels a pixel.
+// Shades one span of a triangle (pixels [x0, x0 + count) of a row) into the
+// 8.8 colours of scratch.colors.
 #pragma once
 
 #include <cstdint>
 
+#include "SpanColors.h"
 #include "TextureSampler.h"
 #include "TriangleSetup.h"
 
 namespace QuorD3D11::Raster {
-
-inline constexpr std::uint32_t MaxSpan = 2048;
 
 struct TexelSpan {
   std::int64_t s;  // fixed texel coordinates of the first pixel (TextureSampler::SampleFixed)
@@ -27,6 +26,6 @@ inline std::int64_t TexelAt(std::int64_t start, std::int64_t step, std::int64_t 
 }
 
 void ShadeSpan(const SetupTriangle& triangle, QuorShaderPrograms::Program program, const TextureSampler& sampler,
-               std::int32_t x0, std::int32_t y, std::uint32_t count, std::uint16_t* rgba);
+               std::int32_t x0, std::int32_t y, std::uint32_t count, SpanScratch& scratch);
 
 }  // namespace QuorD3D11::Raster

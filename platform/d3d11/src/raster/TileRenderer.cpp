@@ -1,6 +1,7 @@
 #include "TileRenderer.h"
 
 #include <cstring>
+#include <memory>
 
 #include "SpanShader.h"
 
@@ -40,7 +41,7 @@ bool CopySpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std
 }  // namespace
 
 void RenderTile(const DrawPlan& plan, const Rect& tile, DrawStats& stats) {
-  thread_local std::uint16_t scratch[4 * MaxSpan];
+  const auto scratch = std::make_unique_for_overwrite<SpanScratch>();  // no zeroing
   for (const SetupTriangle& t : plan.Triangles()) {
     const std::int32_t y0 = t.minY > tile.top ? t.minY : tile.top;
     const std::int32_t y1 = t.maxY + 1 < tile.bottom ? t.maxY + 1 : tile.bottom;
@@ -63,8 +64,8 @@ void RenderTile(const DrawPlan& plan, const Rect& tile, DrawStats& stats) {
           continue;
         }
         stats.shadedPixels += count;
-        ShadeSpan(t, plan.PixelProgram(), plan.Sampler(), x0, y, count, scratch);
-        plan.Merger().WriteSpan(x0, y, count, scratch);
+        ShadeSpan(t, plan.PixelProgram(), plan.Sampler(), x0, y, count, *scratch);
+        plan.Merger().WriteSpan(x0, y, count, *scratch);
       }
     }
   }

@@ -1,0 +1,51 @@
+// The colours of one span between the pixel stage and the output merger:
+// one plane per channel (R, G, B, A), 8.8 steps, so the loops on either side
+// run over contiguous arrays the compiler can vectorise.
+#pragma once
+
+#include <cstdint>
+
+namespace QuorD3D11::Raster {
+
+inline constexpr std::uint32_t MaxSpan = 2048;
+
+struct SpanColors {
+  std::uint16_t c[4][MaxSpan];
+
+  void Set(std::uint32_t i, const std::uint32_t value[4]) {
+    for (int k = 0; k < 4; ++k) {
+      c[k][i] = static_cast<std::uint16_t>(value[k]);
+    }
+  }
+};
+
+// The texels a bilinear span gathers before filtering (SpanShader).
+struct TexelQuads {
+  std::uint32_t a[MaxSpan];  // texel, right, below, below right: RGBA or BGRA bytes
+  std::uint32_t b[MaxSpan];
+  std::uint32_t c[MaxSpan];
+  std::uint32_t d[MaxSpan];
+  std::uint32_t fx[MaxSpan];
+  std::uint32_t fy[MaxSpan];
+};
+
+// Working memory of one thread drawing spans (about 72 KiB, so it lives on
+// the heap, not in thread-local storage).
+struct SpanScratch {
+  SpanColors colors;
+  TexelQuads quads;
+  std::uint32_t pixels[MaxSpan];
+};
+
+// Hot loops are built twice, for the baseline instruction set and for AVX2,
+// and picked once at run time (no ifunc: sanitizer runtimes do not cope).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUOR_RASTER_AVX2 1
+#define QUOR_RASTER_TARGET_AVX2 __attribute__((target("avx2")))
+bool RasterHasAvx2();
+#else
+#define QUOR_RASTER_AVX2 0
+#endif
+#define QUOR_RASTER_INLINE inline __attribute__((always_inline))
+
+}  // namespace QuorD3D11::Raster
