@@ -59,11 +59,13 @@ void DecodeBmp(std::span<const uint8_t> data, Image& image) {
   if (bytes.size() < dataOffset || bytes.size() - dataOffset < needed) ThrowStream("Image length is too small").raise();
 
   image.allocate(format, ImageSize{static_cast<uint64_t>(width), rows}, 1);
+  // Rows of width 0 hold nothing, however many a header claims.
+  if (rowLength == 0) return;
   uint8_t* pixels = image.layer(0);
   for (uint64_t row = 0; row < rows; ++row) {
     const uint64_t target = topFirst ? row : rows - 1 - row;
     const auto source = bytes.range(dataOffset + row * stride, rowLength);
-    if (rowLength != 0) std::memcpy(pixels + target * rowLength, source.data(), rowLength);
+    std::memcpy(pixels + target * rowLength, source.data(), rowLength);
   }
 }
 

@@ -69,6 +69,7 @@ void Image::convert(const Image& source, Image& target, ImageFormat targetFormat
   const size_t out = BitsPerPixel(targetFormat) / 8;
   const RowFunction convertRow = RowFunctionFor(in, out, rule->swapRedBlue);
   const uint64_t width = source.size().width;
+  if (width == 0) return;
   const uint64_t sourcePitch = source.rowPitch();
   const uint64_t targetPitch = target.rowPitch();
   for (size_t i = 0; i < layerCount; ++i) {
@@ -85,6 +86,7 @@ void Image::flipVertically() {
   BitsPerPixel(format_);  // raises for a value that is no format
   const uint64_t pitch = rowPitch();
   const uint64_t height = size_.height;
+  if (pitch == 0) return;  // rows of width 0
   std::vector<uint8_t> scratch(pitch);
   for (size_t i = 0; i < layerCount(); ++i) {
     uint8_t* pixels = layers_[i];

@@ -155,6 +155,18 @@ TEST(BmpDecode, ZeroWidthGivesAnEmptyRowImage) {
   ASSERT_EQ(DecodeError(image, bmp.bytes()), "(decoded)");
   EXPECT_EQ(image.size(), (Quor::ImageSize{0, 3}));
   EXPECT_EQ(image.layerBytes(), 0u);
+  image.flipVertically();
+  Image converted;
+  Image::convert(image, converted, ImageFormat::RGBA8);
+  EXPECT_EQ(converted.size(), (Quor::ImageSize{0, 3}));
+  const Image copy(image);
+  EXPECT_EQ(copy.layerCount(), 1u);
+  // Two billion empty rows claimed by a header cost nothing.
+  bmp.height = INT32_MIN;
+  ASSERT_EQ(DecodeError(image, bmp.bytes()), "(decoded)");
+  EXPECT_EQ(image.size().height, 2147483648u);
+  image.flipVertically();
+  Image::convert(image, converted, ImageFormat::BGRA8);
 }
 
 }  // namespace
