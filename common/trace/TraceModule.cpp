@@ -24,7 +24,9 @@ TraceModule* TraceModule::load() noexcept {
     if (!GetConfigBool(ConfigKeys::ALLOW_TRACE_LOGGING, [] { return kDefaultAllowTraceLogging; })) return nullptr;
     path = GetConfigString(ConfigKeys::TRACE_DLL_PATH, [] { return std::string(kDefaultTraceDllPath); });
     if (Optional<std::string> problem = TraceLibraryTrustProblem(path)) {
-      LogStream(LogLevel::Warning, "Not loading QUOR ETW module at ") << path << ": " << *problem;
+      // The prefix of every failure to load, so that one log filter finds
+      // refusals too; the reason after the path tells them apart.
+      LogStream(LogLevel::Warning, "Unable to load QUOR ETW module at ") << path << ": " << *problem;
       return nullptr;
     }
     const WString widePath = Utf8ToWide(path);

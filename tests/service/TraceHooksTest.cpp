@@ -187,18 +187,19 @@ TEST_P(TraceLibraryTrust, LoadsOnlyFilesNobodyElseCanWrite) {
   Quor::logInitialise();
   Quor::logInitialise();
 
-  int refused = 0, loaded = 0, unableToLoad = 0;
+  // A refusal is a failure to load like any other, with the reason after
+  // the path: filters written for "Unable to load" must see it.
+  int refused = 0, loaded = 0;
   for (const auto& record : LogCapture::instance().collect()) {
-    if (record.text.rfind("Not loading QUOR ETW module at " + path + ": ", 0) == 0 && record.level == 'W') {
+    if (record.text.rfind("Unable to load QUOR ETW module at " + path + ": ", 0) == 0 && record.level == 'W') {
       ++refused;
       if (c.refusal) {
         EXPECT_NE(record.text.find(c.refusal), std::string::npos) << record.text;
       }
     }
     if (record.text.rfind("Loaded QUOR ETW module at ", 0) == 0) ++loaded;
-    if (record.text.rfind("Unable to load QUOR ETW module at ", 0) == 0) ++unableToLoad;
+    EXPECT_EQ(record.text.find("Not loading"), std::string::npos) << record.text;
   }
-  EXPECT_EQ(unableToLoad, 0);
   if (c.refusal) {
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(loaded, 0);

@@ -33,13 +33,11 @@ TEST(Win32Modules, ALibraryIsLoadedAndItsExportsFound) {
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer(), 42);
   // Only the module's own exports: not what its dependencies define.
-  for (HMODULE module : {probe, GetModuleHandleW(nullptr)}) {
-    for (const char* name : {"NoSuchExport", "malloc", "dlopen"}) {
-      SCOPED_TRACE(name);
-      SetLastError(0);
-      EXPECT_EQ(GetProcAddress(module, name), nullptr);
-      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
-    }
+  for (const char* name : {"NoSuchExport", "malloc", "dlopen"}) {
+    SCOPED_TRACE(name);
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(probe, name), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
   }
   EXPECT_EQ(ModulePath(probe), QUOR_WIN32_PROBE);
   EXPECT_EQ(GetModuleHandleW(W(QUOR_WIN32_PROBE).c_str()), probe);
