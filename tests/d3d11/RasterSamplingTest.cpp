@@ -158,6 +158,37 @@ TEST(RasterSampling, Bc1BlocksDecodeAsFourAndThreeColourBlocks) {
   }
 }
 
+TEST(RasterSampling, TextureCoordinatesArePerspectiveCorrect) {
+  // A full-screen quad whose right edge is three times as far away (w = 3)
+  // as its left (w = 1): clip x runs -1..3 and w = 0.5 x + 1.5. The texture's
+  // two texels meet at u = 0.5, the quad's middle in space, which is clip
+  // (1, 0, 0, 2): x = 0.5 on screen, not the screen's middle.
+  Image texture(2, 1);
+  texture.Set(0, 0, 0, 0, 0, 255);
+  texture.Set(1, 0, 255, 255, 255, 255);
+  Image target(16, 4);
+  Scene scene(Program::PureTexture, target);
+  scene.SetTexture(texture);
+  scene.call.sampler.filter = FilterPoint;
+  float* m = scene.constants.mvp;
+  m[12] = 0.5f;
+  m[15] = 1.5f;
+  scene.AddQuad(-1, -1, 3, 3, 0, 0, 1, 1);
+  // AddQuad put the left corners at y = -1 and 3; the left edge must span
+  // y = -1..1 at w = 1 and the right edge -3..3 at w = 3.
+  scene.vertices[0].position[1] = -1;
+  scene.vertices[1].position[1] = 1;
+  scene.vertices[2].position[1] = 3;
+  scene.vertices[3].position[1] = -3;
+  scene.Draw();
+  for (std::uint32_t y = 0; y < 4; ++y) {
+    for (std::uint32_t x = 0; x < 16; ++x) {
+      // Pixel centre x + 0.5 lies at x / 8 - 0.9375 on screen.
+      EXPECT_EQ(target.At(x, y)[0], x < 12 ? 0 : 255) << "pixel " << x << "," << y;
+    }
+  }
+}
+
 // Draws a full-target quad whose interpolated direction stays within 0.1 of
 // `d`: positions d + a e1 + b e2, and an mvp that maps (a, b) to the screen.
 void DrawDirection(Image& target, Image& cube, const float d[3]) {
