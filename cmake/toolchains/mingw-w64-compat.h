@@ -9,11 +9,13 @@
 
 #include <_mingw.h>
 
+/* SetThreadDescription is deliberately not declared: the module looks it up at
+ * run time (common/platform/ThreadName.cpp), since an import of it keeps the
+ * DLL from loading on Windows builds older than 10 1607. */
 #if defined(__MINGW64_VERSION_MAJOR) && __MINGW64_VERSION_MAJOR <= 10
 #ifdef __cplusplus
 extern "C" {
 #endif
-__declspec(dllimport) long __stdcall SetThreadDescription(void* thread, const wchar_t* description);
 __declspec(dllimport) long __stdcall GetThreadDescription(void* thread, wchar_t** description);
 #ifdef __cplusplus
 }

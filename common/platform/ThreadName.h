@@ -5,5 +5,7 @@
 
 namespace Quor {
 // Never throws. Linux keeps only the first 15 bytes of a thread's name.
+// Windows: the thread description where the system has the call (looked up
+// at run time), and the debuggers' naming exception while one is attached.
 void SetThreadName(const std::string& name) noexcept;
 }  // namespace Quor
