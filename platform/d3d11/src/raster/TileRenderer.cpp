@@ -32,9 +32,11 @@ bool CopySpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std
   const Surface& source = *sampler.Source();
   const Surface& target = plan.Target();
   const std::size_t bpp = plan.Merger().BytesPerPixel();
-  std::memcpy(target.data + static_cast<std::size_t>(y) * target.rowPitch + static_cast<std::size_t>(x0) * bpp,
-              source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * bpp,
-              count * bpp);
+  // memmove: a texture bound as its own target overlaps (undefined in
+  // Direct3D, but never a fault here).
+  std::memmove(target.data + static_cast<std::size_t>(y) * target.rowPitch + static_cast<std::size_t>(x0) * bpp,
+               source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * bpp,
+               count * bpp);
   return true;
 }
 
