@@ -65,21 +65,43 @@ void ShadeInsideLinear(const SetupTriangle& t, const TextureSampler& sampler, co
   const std::int64_t lastRow = static_cast<std::int64_t>(sampler.Height()) - 1;
   std::int64_t s = span.s + (std::int64_t{1} << 23);
   std::int64_t tt = span.t + (std::int64_t{1} << 23);
-  for (std::uint32_t i = 0; i < count; ++i, s += span.ds, tt += span.dt) {
-    // TexelAt, stepped.
-    const std::int64_t su = s >> 24;
+  if (span.dt == 0) {
+    // One texel row for the whole span (axis-aligned quads): its rows and
+    // vertical weight once, only the columns per pixel.
     const std::int64_t tu = tt >> 24;
-    const std::int64_t x = su >> 8;
     const std::int64_t y = tu >> 8;
-    q.fx[i] = static_cast<std::uint32_t>(su & 255);
-    q.fy[i] = static_cast<std::uint32_t>(tu & 255);
-    const std::uint8_t* p = base + static_cast<std::size_t>(y) * pitch + 4 * static_cast<std::size_t>(x);
-    const std::size_t right = x < lastColumn ? 4 : 0;
-    const std::size_t down = y < lastRow ? pitch : 0;
-    std::memcpy(&q.a[i], p, 4);
-    std::memcpy(&q.b[i], p + right, 4);
-    std::memcpy(&q.c[i], p + down, 4);
-    std::memcpy(&q.d[i], p + down + right, 4);
+    const std::uint8_t* row = base + static_cast<std::size_t>(y) * pitch;
+    const std::uint8_t* below = row + (y < lastRow ? pitch : 0);
+    const auto wy = static_cast<std::uint32_t>(tu & 255);
+    for (std::uint32_t i = 0; i < count; ++i, s += span.ds) {
+      const std::int64_t su = s >> 24;
+      const std::int64_t x = su >> 8;
+      q.fx[i] = static_cast<std::uint32_t>(su & 255);
+      q.fy[i] = wy;
+      const std::size_t at = 4 * static_cast<std::size_t>(x);
+      const std::size_t right = at + (x < lastColumn ? 4 : 0);
+      std::memcpy(&q.a[i], row + at, 4);
+      std::memcpy(&q.b[i], row + right, 4);
+      std::memcpy(&q.c[i], below + at, 4);
+      std::memcpy(&q.d[i], below + right, 4);
+    }
+  } else {
+    for (std::uint32_t i = 0; i < count; ++i, s += span.ds, tt += span.dt) {
+      // TexelAt, stepped.
+      const std::int64_t su = s >> 24;
+      const std::int64_t tu = tt >> 24;
+      const std::int64_t x = su >> 8;
+      const std::int64_t y = tu >> 8;
+      q.fx[i] = static_cast<std::uint32_t>(su & 255);
+      q.fy[i] = static_cast<std::uint32_t>(tu & 255);
+      const std::uint8_t* p = base + static_cast<std::size_t>(y) * pitch + 4 * static_cast<std::size_t>(x);
+      const std::size_t right = x < lastColumn ? 4 : 0;
+      const std::size_t down = y < lastRow ? pitch : 0;
+      std::memcpy(&q.a[i], p, 4);
+      std::memcpy(&q.b[i], p + right, 4);
+      std::memcpy(&q.c[i], p + down, 4);
+      std::memcpy(&q.d[i], p + down + right, 4);
+    }
   }
 #if QUOR_RASTER_AVX2
   if (RasterHasAvx2()) {
