@@ -15,9 +15,7 @@ constexpr std::int32_t TileColumns = 2048;
 // Below this much work a draw stays on the calling thread.
 constexpr std::uint64_t ParallelArea = 64 * 1024;
 
-}  // namespace
-
-void DrawIndexed(const DrawCall& call) {
+void Draw(const DrawCall& call) {
   const DrawPlan plan(call);
   if (plan.Empty()) {
     return;
@@ -52,6 +50,17 @@ void DrawIndexed(const DrawCall& call) {
   if (call.stats != nullptr) {
     call.stats->copiedPixels = copied.load();
     call.stats->shadedPixels = shaded.load();
+  }
+}
+
+}  // namespace
+
+void DrawIndexed(const DrawCall& call) {
+  // Nothing here throws but allocation; a draw that cannot get its memory is
+  // dropped, as a device would drop it, instead of unwinding into a COM call.
+  try {
+    Draw(call);
+  } catch (...) {
   }
 }
 

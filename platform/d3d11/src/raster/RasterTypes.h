@@ -173,8 +173,9 @@ struct DrawCall {
 
 // Draws an indexed triangle list synchronously: when it returns, the target's
 // rows hold the result. Large draws are split across the rasteriser's worker
-// threads. Thread safe: draws from several threads run concurrently (they must
-// not write the same target at the same time, as on one Direct3D device).
+// threads. Never throws (a draw that cannot get memory is dropped). Thread
+// safe: draws from several threads run concurrently (they must not write the
+// same target at the same time, as on one Direct3D device).
 void DrawIndexed(const DrawCall& call);
 
 }  // namespace QuorD3D11::Raster
