@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "common/platform/Clock.h"
 #include "common/platform/ThreadName.h"
@@ -240,11 +241,16 @@ void HeadsetSimulation::writeImage(std::byte* region, DataType type, uint64_t fr
   header.byteCount = static_cast<uint32_t>(width * height);
   std::memcpy(region + 8, reinterpret_cast<const std::byte*>(&header) + 8, Quor::kImageDataOffset - 8);
   // A test pattern: diagonal bands that move by four pixels a frame.
+  // Every row is the same ramp, started at a different phase: copy it.
+  static const std::vector<uint8_t> ramp = [] {
+    std::vector<uint8_t> values(2 * kPositionImageWidth + 256);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>(i & 0xFF);
+    return values;
+  }();
   auto* pixels = reinterpret_cast<uint8_t*>(region + Quor::kImageDataOffset);
-  const unsigned shift = static_cast<unsigned>(frame * 4);
+  const size_t shift = static_cast<size_t>(frame * 4);
   for (int row = 0; row < height; ++row) {
-    uint8_t* line = pixels + static_cast<size_t>(row) * width;
-    for (int column = 0; column < width; ++column) line[column] = static_cast<uint8_t>((column + row + shift) & 0xFF);
+    std::memcpy(pixels + static_cast<size_t>(row) * width, ramp.data() + ((row + shift) & 0xFF), static_cast<size_t>(width));
   }
   tail.store(stamp, std::memory_order_release);
 }

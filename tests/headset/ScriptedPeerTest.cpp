@@ -2,6 +2,7 @@
 // regions the tests decide, and against no runtime at all.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -78,6 +79,10 @@ class Scripted : public ::testing::Test {
     ASSERT_TRUE(client);
   }
 
+  // What the scripts read: members declared before the peer, so they outlive
+  // its thread (the client's last STOPDATA runs scripts too).
+  std::atomic<bool> flag{false};
+  std::atomic<int> number{0};
   ScriptedRuntime peer;
   TestRegion state{DataType::HeadsetState};
   TestRegion orientation{DataType::Orientation};
@@ -147,9 +152,10 @@ TEST_F(Scripted, ErrorFlagAndErrorCodeMapToResults) {
 }
 
 TEST_F(Scripted, AReplyWithoutAddressLeavesTheTypeUnheldUntilTheForcedPass) {
-  std::atomic<bool> withhold{true};
-  peer.setScript([&](const ServiceCommand& command, ServerResponse& reply) {
-    if (withhold && command.op() == ServiceCommand::REQUESTDATA && command.datatype() == 1) reply.clear_dataaddress();
+  std::atomic<bool>& withhold = flag;
+  withhold = true;
+  peer.setScript([this](const ServiceCommand& command, ServerResponse& reply) {
+    if (flag && command.op() == ServiceCommand::REQUESTDATA && command.datatype() == 1) reply.clear_dataaddress();
   });
   LogCapture::instance().collect();
   ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
@@ -350,9 +356,10 @@ TEST_F(Scripted, ARegionTooSmallIsRefusedAtOpen) {
 }
 
 TEST_F(Scripted, StateQueriesCheckTheirReplies) {
-  std::atomic<int> recording{2};
-  peer.setScript([&](const ServiceCommand& command, ServerResponse& reply) {
-    if (command.op() == ServiceCommand::ISRECORDING && recording >= 0) reply.set_intdata(recording);
+  std::atomic<int>& recording = number;
+  recording = 2;
+  peer.setScript([this](const ServiceCommand& command, ServerResponse& reply) {
+    if (command.op() == ServiceCommand::ISRECORDING && number >= 0) reply.set_intdata(number);
     if (command.op() == ServiceCommand::ISPLAYING) reply.set_intdata(2);
   });
   ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
@@ -371,9 +378,9 @@ TEST_F(Scripted, StateQueriesCheckTheirReplies) {
 }
 
 TEST_F(Scripted, EnsureCalibrationWaitsForTheServiceToStartIt) {
-  std::atomic<bool> calibrating{false};
-  peer.setScript([&](const ServiceCommand& command, ServerResponse& reply) {
-    if (command.op() == ServiceCommand::QUERYFULLCALIBRATION) reply.set_booldata(calibrating);
+  std::atomic<bool>& calibrating = flag;
+  peer.setScript([this](const ServiceCommand& command, ServerResponse& reply) {
+    if (command.op() == ServiceCommand::QUERYFULLCALIBRATION) reply.set_booldata(flag);
   });
   ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
   LogCapture::instance().collect();
@@ -411,9 +418,8 @@ TEST_F(Scripted, HardwareTextsAreCutAndKeepSevenBitCharacters) {
 TEST_F(Scripted, WaitForEyeFrameOpensTheNamedSignalOnce) {
   const std::string name = "QuorHeadsetTest-eye-" + std::to_string(GetCurrentProcessId());
   Quor::SyncSignal event = Quor::CreateSyncSignal(name);
-  std::atomic<bool> withName{true};
-  peer.setScript([&](const ServiceCommand& command, ServerResponse& reply) {
-    if (command.op() == ServiceCommand::GETEYEFRAMESYNCLOCATION && withName) reply.set_stringdata(event.name());
+  peer.setScript([location = event.name()](const ServiceCommand& command, ServerResponse& reply) {
+    if (command.op() == ServiceCommand::GETEYEFRAMESYNCLOCATION) reply.set_stringdata(location);
   });
   ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
   EXPECT_EQ(client->WaitForEyeFrame(), ErrorCode::API_NotRegistered);
