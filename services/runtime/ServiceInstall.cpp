@@ -28,21 +28,30 @@ std::string ThisProgram() {
   return Quor::WideToUtf8(Quor::WStringView(buffer.data(), length));
 }
 
-std::string Quoted(const std::string& text) {
-  if (!text.empty() && text.find_first_of(" \t\"") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '\\';
-    quoted += c;
+// Appends the argument, quoted when it must be. (Built by appending: g++ 12
+// at -O3 warns falsely about overlapping copies in chains of string +.)
+void AppendQuoted(std::string& line, const std::string& text) {
+  line += ' ';
+  if (!text.empty() && text.find_first_of(" \t\"") == std::string::npos) {
+    line += text;
+    return;
   }
-  return quoted + "\"";
+  line += '"';
+  for (char c : text) {
+    if (c == '"') line += '\\';
+    line += c;
+  }
+  line += '"';
 }
 
 }  // namespace
 
 void InstallService(const std::string& name, const std::vector<std::string>& arguments) {
-  std::string commandLine = "\"" + ThisProgram() + "\" --service";
-  for (const std::string& argument : arguments) commandLine += " " + Quoted(argument);
+  std::string commandLine;
+  commandLine += '"';
+  commandLine += ThisProgram();
+  commandLine += "\" --service";
+  for (const std::string& argument : arguments) AppendQuoted(commandLine, argument);
   ScHandle manager{OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE)};
   if (!manager.handle) throw Failure("OpenSCManagerW");
   const Quor::WString wideName = Quor::Utf8ToWide(name);
