@@ -33,6 +33,10 @@ void TouchLayers(const Quor::Image& image) {
 
 }  // namespace
 
+// Undefined behaviour found here ends the run like a memory error does,
+// instead of a line in the log of a run that still passes.
+extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t mode = data[0] % 4;

@@ -2,6 +2,7 @@
 // the face order and short data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,7 +53,10 @@ struct Dds {
     put(112, caps2);
     const uint64_t face = Image::packedLayerBytes(ImageFormat::DXT1, {width, height});
     const uint64_t total = dataBytes >= 0 ? uint64_t(dataBytes) : 6 * face;
-    for (uint64_t i = 0; i < total; ++i) out.push_back(uint8_t(i / face + 1));
+    out.resize(128 + total);
+    for (uint64_t at = 0; at < total; at += face) {
+      std::memset(out.data() + 128 + at, int(at / face + 1), std::min(face, total - at));
+    }
     return out;
   }
 };
