@@ -21,11 +21,19 @@ struct Snapped {
   const ShadedVertex* vertex;
 };
 
-Snapped Snap(const SetupContext& c, const ShadedVertex& v) {
+// Screen positions beyond this (in pixels) cannot come out of the clipper's
+// guard band; anything further (non-finite input) is not drawn.
+constexpr double ScreenLimit = 1048576.0;
+
+bool Snap(const SetupContext& c, const ShadedVertex& v, Snapped& out) {
   const double w = v.position[3];
   const double sx = c.viewport.topLeftX + (v.position[0] / w + 1.0) * c.viewport.width * 0.5;
   const double sy = c.viewport.topLeftY + (1.0 - v.position[1] / w) * c.viewport.height * 0.5;
-  return Snapped{std::llround(sx * SubPixel), std::llround(sy * SubPixel), w, &v};
+  if (!(std::fabs(sx) < ScreenLimit && std::fabs(sy) < ScreenLimit)) {
+    return false;
+  }
+  out = Snapped{std::llround(sx * SubPixel), std::llround(sy * SubPixel), w, &v};
+  return true;
 }
 
 Edge MakeEdge(const Snapped& a, const Snapped& b) {
@@ -104,7 +112,10 @@ double Footprint(const SetupContext& c, const SetupTriangle& t) {
 
 bool SetUpTriangle(const SetupContext& c, const ShadedVertex& v0, const ShadedVertex& v1, const ShadedVertex& v2,
                    SetupTriangle& t) {
-  Snapped s[3] = {Snap(c, v0), Snap(c, v1), Snap(c, v2)};
+  Snapped s[3];
+  if (!Snap(c, v0, s[0]) || !Snap(c, v1, s[1]) || !Snap(c, v2, s[2])) {
+    return false;
+  }
   const std::int64_t area = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[2].x - s[0].x) * (s[1].y - s[0].y);
   if (area == 0) {
     return false;
