@@ -22,8 +22,13 @@ typedef const IID& REFIID;
 typedef struct HWND__* HWND;
 typedef struct HDC__* HDC;
 typedef struct HMONITOR__* HMONITOR;
-struct tagRECT;
-typedef struct tagRECT RECT;
+/* windef.h's rectangle (scissor rectangles are RECTs). */
+typedef struct tagRECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+} RECT, *PRECT, *LPRECT;
 struct _SECURITY_ATTRIBUTES;
 
 #ifndef E_NOTIMPL

@@ -1,0 +1,102 @@
+// The immediate context as a COM object, and its synchronisation: queries,
+// flushes and fences.
+#include "Context.h"
+
+#include "Device.h"
+#include "Fence.h"
+#include "Query.h"
+
+namespace QuorD3D11 {
+
+Context::Context(Device& device) : device_(device) {}
+
+Context::~Context() = default;
+
+HRESULT Context::QueryInterface(REFIID riid, void** ppvObject) {
+  if (ppvObject == nullptr) return E_POINTER;
+  const bool answered =
+      AnswerAs<ID3D11DeviceContext>(riid, this, ppvObject) || AnswerAs<ID3D11DeviceContext1>(riid, this, ppvObject) ||
+      AnswerAs<ID3D11DeviceContext2>(riid, this, ppvObject) || AnswerAs<ID3D11DeviceContext3>(riid, this, ppvObject) ||
+      (device_.offers11_4() && AnswerAs<ID3D11DeviceContext4>(riid, this, ppvObject)) ||
+      AnswerAs<ID3D11DeviceChild>(riid, this, ppvObject) || AnswerAs<IUnknown>(riid, this, ppvObject);
+  if (answered) return S_OK;
+  *ppvObject = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG Context::AddRef() {
+  const ULONG now = refs_.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (now == 1) device_.contextReferenced();
+  return now;
+}
+
+ULONG Context::Release() {
+  const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) device_.contextUnreferenced();  // may free the device and this context
+  return left;
+}
+
+void Context::GetDevice(ID3D11Device** ppDevice) {
+  if (ppDevice == nullptr) return;
+  ID3D11Device* device = DeviceInterface(device_);
+  device->AddRef();
+  *ppDevice = device;
+}
+
+HRESULT Context::GetPrivateData(REFGUID guid, UINT* pDataSize, void* pData) {
+  return privateData_.Get(guid, pDataSize, pData);
+}
+HRESULT Context::SetPrivateData(REFGUID guid, UINT DataSize, const void* pData) {
+  return privateData_.Set(guid, DataSize, pData);
+}
+HRESULT Context::SetPrivateDataInterface(REFGUID guid, const IUnknown* pData) {
+  return privateData_.SetInterface(guid, pData);
+}
+
+D3D11_DEVICE_CONTEXT_TYPE Context::GetType() { return D3D11_DEVICE_CONTEXT_IMMEDIATE; }
+UINT Context::GetContextFlags() { return 0; }
+
+void Context::Begin(ID3D11Asynchronous*) {
+  // Event queries have no Begin; no other kind exists here.
+}
+
+void Context::End(ID3D11Asynchronous* pAsync) {
+  if (Query* query = Implementation<Query>(pAsync)) query->end(flushes_);
+}
+
+HRESULT Context::GetData(ID3D11Asynchronous* pAsync, void* pData, UINT DataSize, UINT GetDataFlags) {
+  Query* query = Implementation<Query>(pAsync);
+  if (query == nullptr) return E_INVALIDARG;
+  if (GetDataFlags & ~static_cast<UINT>(D3D11_ASYNC_GETDATA_DONOTFLUSH)) return E_INVALIDARG;
+  if (pData != nullptr && DataSize != sizeof(BOOL)) return E_INVALIDARG;
+  if (pData == nullptr && DataSize != 0) return E_INVALIDARG;
+  if (!query->ended()) return DXGI_ERROR_INVALID_CALL;
+  if (!(GetDataFlags & D3D11_ASYNC_GETDATA_DONOTFLUSH) && !query->done(flushes_)) flushInternal();
+  if (!query->done(flushes_)) return S_FALSE;
+  if (pData != nullptr) *static_cast<BOOL*>(pData) = TRUE;
+  return S_OK;
+}
+
+void Context::Flush() { flushInternal(); }
+
+void Context::Flush1(D3D11_CONTEXT_TYPE, HANDLE hEvent) {
+  flushInternal();
+  if (hEvent != nullptr) SetEvent(hEvent);  // all work is done when the flush returns
+}
+
+// Work before the Signal is already done, so the fence takes its value now.
+HRESULT Context::Signal(ID3D11Fence* pFence, UINT64 Value) {
+  Fence* fence = Implementation<Fence>(pFence);
+  if (fence == nullptr) return E_INVALIDARG;
+  flushInternal();
+  fence->signal(Value);
+  return S_OK;
+}
+
+// A wait of the device's queue for a value. No queued work exists to hold
+// back, so there is nothing to do; later work runs when it is submitted.
+HRESULT Context::Wait(ID3D11Fence* pFence, UINT64) {
+  return Implementation<Fence>(pFence) == nullptr ? E_INVALIDARG : S_OK;
+}
+
+}  // namespace QuorD3D11
