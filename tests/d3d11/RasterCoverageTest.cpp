@@ -2,6 +2,9 @@
 // down, the scissor rectangle, and reads past the ends of the buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "tests/d3d11/RasterTestSupport.h"
 
 namespace QuorD3D11::RasterTest {
@@ -141,6 +144,52 @@ TEST(RasterCoverage, ReadsPastTheBuffersAreZeroAndNothingElseIsTouched) {
   Raster::DrawIndexed(noIndices);
   for (const std::uint8_t byte : untouched.bytes) {
     ASSERT_EQ(byte, 0);
+  }
+}
+
+TEST(RasterCoverage, HostileNumbersNeverWriteOutsideTheTarget) {
+  // Each case must draw without faulting (the sanitizer builds check every
+  // access) and leave the padding after each target row untouched.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    void (*apply)(Scene&, float nan, float inf);
+  };
+  const Case cases[] = {
+      {"NaN position", [](Scene& s, float n, float) { s.vertices[1].position[0] = n; }},
+      {"infinite mvp", [](Scene& s, float, float i) { s.constants.mvp[0] = i; }},
+      {"w crossing zero at 1e30",  // clipping rounds a new vertex to w = 0
+       [](Scene& s, float, float) {
+         s.constants.mvp[5] = 0;
+         s.constants.mvp[12] = 1e30f;
+         s.constants.mvp[15] = 0;
+       }},
+      {"huge texture coordinates", [](Scene& s, float, float) { s.vertices[2].red[0] = 1e30f; }},
+      {"infinite texture coordinates", [](Scene& s, float, float i) { s.vertices[0].red[1] = -i; }},
+      {"NaN colour", [](Scene& s, float n, float) { s.constants.color[3] = n; }},
+      {"base vertex far below", [](Scene& s, float, float) { s.call.baseVertex = -2000000000; }},
+      {"huge viewport", [](Scene& s, float, float) { s.call.viewport = Raster::Viewport{-1e9f, 3, 1e9f, 1e9f, 0, 1}; }},
+  };
+  for (const Case& c : cases) {
+    for (const Program program : {Program::PureTexture, Program::Chaperone, Program::Skybox}) {
+      Image texture(5, 3);
+      texture.Fill(10, 20, 30, 40);
+      Image target(16, 12);
+      std::fill(target.bytes.begin(), target.bytes.end(), 0xA5);
+      Scene scene(program, target);
+      scene.SetTexture(texture, program == Program::Skybox);
+      scene.call.sampler.addressU = 1;
+      scene.call.rasterizer.cullMode = 1;
+      scene.AddQuad(-1, -1, 1, 1, 0, 0, 1, 1);
+      c.apply(scene, nan, inf);
+      scene.Draw();
+      for (std::uint32_t y = 0; y < target.height; ++y) {
+        for (std::uint32_t b = target.width * 4; b < target.pitch; ++b) {
+          ASSERT_EQ(target.bytes[y * target.pitch + b], 0xA5) << c.name << ": padding of row " << y;
+        }
+      }
+    }
   }
 }
 
