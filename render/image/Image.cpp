@@ -1,7 +1,6 @@
 #include "render/image/Image.h"
 
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "common/errors/ErrorChecks.h"
@@ -11,20 +10,30 @@ namespace Quor {
 
 namespace {
 
+// The largest layer an image holds: 4 GiB, four times a 16384 x 16384 RGBA8
+// texture, the largest that Direct3D 11 makes. A size beyond it is refused
+// before any allocation is tried.
+constexpr uint64_t kMaxLayerBytes = uint64_t(1) << 32;
+
+[[noreturn]] void TooLarge(ImageSize size) { (ThrowStream("Image too large: ") << size).raise(); }
+
 // Packed bytes per row. A DXT1 row counts a quarter of a row of 4x4 blocks
 // (8 bytes a block), which is width / 2 for widths that are a multiple of 4
 // and keeps whole blocks for the others.
-uint64_t PackedPitch(ImageFormat format, uint64_t width) {
-  if (format == ImageFormat::DXT1) return (width / 4 + (width % 4 != 0)) * 2;
+uint64_t PackedPitch(ImageFormat format, ImageSize size) {
+  if (format == ImageFormat::DXT1) return (size.width / 4 + (size.width % 4 != 0)) * 2;
   const uint64_t bits = BitsPerPixel(format);
-  if (width > std::numeric_limits<uint64_t>::max() / bits) (ThrowStream("Image too large: ") << ImageSize{width, 0}).raise();
-  return (width * bits + 7) / 8;
+  if (size.width > kMaxLayerBytes) TooLarge(size);
+  return (size.width * bits + 7) / 8;
 }
 
 uint64_t LayerBytesOf(ImageFormat format, ImageSize size, uint64_t pitch) {
   uint64_t rows = size.height;
-  if (format == ImageFormat::DXT1) rows = (rows / 4 + (rows % 4 != 0)) * 4;
-  if (pitch != 0 && rows > std::numeric_limits<size_t>::max() / pitch) (ThrowStream("Image too large: ") << size).raise();
+  if (format == ImageFormat::DXT1) {
+    if (rows > kMaxLayerBytes) TooLarge(size);
+    rows = (rows / 4 + (rows % 4 != 0)) * 4;
+  }
+  if (pitch != 0 && rows > kMaxLayerBytes / pitch) TooLarge(size);
   return rows * pitch;
 }
 
@@ -95,7 +104,7 @@ void Image::release() noexcept { releaseLayers(); }
 void Image::allocate(ImageFormat format, ImageSize size, size_t layerCount) {
   if (layerCount < 1 || layerCount > kMaxLayers) ThrowStream("invalid number of layers").raise();
   if (!IsImageFormat(format)) (ThrowStream("invalid image format: ") << static_cast<int32_t>(format)).raise();
-  const uint64_t pitch = PackedPitch(format, size.width);
+  const uint64_t pitch = PackedPitch(format, size);
   const uint64_t bytes = LayerBytesOf(format, size, pitch);
   if (bytes != layerBytes() || deleter_ || layerCount != this->layerCount()) releaseLayers();
   format_ = format;
@@ -135,12 +144,12 @@ void Image::setFormat(ImageFormat format) {
   format_ = format;
 }
 
-uint64_t Image::rowPitch() const { return rowPitch_ != 0 ? rowPitch_ : PackedPitch(format_, size_.width); }
+uint64_t Image::rowPitch() const { return rowPitch_ != 0 ? rowPitch_ : PackedPitch(format_, size_); }
 
 uint64_t Image::layerBytes() const { return LayerBytesOf(format_, size_, rowPitch()); }
 
 uint64_t Image::packedLayerBytes(ImageFormat format, ImageSize size) {
-  return LayerBytesOf(format, size, PackedPitch(format, size.width));
+  return LayerBytesOf(format, size, PackedPitch(format, size));
 }
 
 }  // namespace Quor

@@ -39,7 +39,8 @@ class Image {
   // uninitialised layers of layerBytes() each for `format` and `size`; the
   // row pitch becomes the packed length. Existing buffers are reused when
   // the bytes per layer and the layer count stay the same and no deleter is
-  // set, otherwise they are released first.
+  // set, otherwise they are released first. A layer over 4 GiB raises
+  // "Image too large: " + the size, before anything is allocated.
   void allocate(ImageFormat format, ImageSize size, size_t layerCount);
 
   // Takes over buffers that were not allocated here (for example mapped

@@ -89,6 +89,22 @@ TEST(Image, AllocateGivesPackedRowsAndTheLayerCount) {
     EXPECT_EQ(image.size(), c.size);
   }
 
+  // Sizes whose layer would pass 4 GiB, or whose byte count would not even
+  // fit in 64 bits, are refused before anything is allocated.
+  const std::pair<ImageFormat, ImageSize> tooLarge[] = {
+      {ImageFormat::RGBA8, {1u << 20, 1u << 20}},
+      {ImageFormat::R8, {1ull << 33, 1}},
+      {ImageFormat::BGR8, {~0ull, ~0ull}},
+      {ImageFormat::DXT1, {4, ~0ull}},
+  };
+  for (const auto& c : tooLarge) {
+    Image image;
+    std::ostringstream text;
+    text << "Image too large: " << c.second;
+    EXPECT_EQ(ErrorOf([&] { image.allocate(c.first, c.second, 1); }), text.str());
+    EXPECT_FALSE(image.hasPixels());
+  }
+
   Image cube;
   EXPECT_EQ(ErrorOf([&] { cube.allocate(ImageFormat::RGBA8, {2, 2}, 0); }), "invalid number of layers");
   EXPECT_EQ(ErrorOf([&] { cube.allocate(ImageFormat::RGBA8, {2, 2}, 7); }), "invalid number of layers");
