@@ -1,0 +1,191 @@
+#include "services/compositor/DisplayLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+#include "common/platform/Clock.h"
+#include "common/platform/Text.h"
+#include "compositor/RegionSwapLock.h"
+#include "services/compositor/PngWriter.h"
+
+namespace QuorCompositor {
+
+namespace {
+
+// How long a refresh waits for a swap lock a client holds: past that the
+// layer is skipped for this refresh rather than stalling every client.
+constexpr uint32_t kLockAttempts = Quor::RegionSwapLock::kPauseSteps + Quor::RegionSwapLock::kYieldSteps + 2;
+
+uint64_t HandleOf(const Quor::LayerSlot& slot) {
+  uint64_t handle = 0;
+  std::memcpy(&handle, slot.sharedTextureInfo, sizeof handle);
+  return handle;
+}
+
+int64_t Percentile(std::vector<int64_t> values, double percentile) {
+  if (values.empty()) return 0;
+  const size_t rank = static_cast<size_t>(std::ceil(percentile / 100.0 * static_cast<double>(values.size())));
+  const size_t index = std::min(values.size() - 1, rank == 0 ? 0 : rank - 1);
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+  return values[index];
+}
+
+}  // namespace
+
+DisplayLoop::DisplayLoop(const CompositorOptions& options, ClientRegistry& registry, Composer& composer,
+                         std::function<void(const std::string&)> say)
+    : options_(options), registry_(registry), composer_(composer), say_(std::move(say)) {}
+
+DisplayLoop::~DisplayLoop() {
+  for (auto& [pid, signal] : signals_) closeSignal(signal);
+}
+
+void DisplayLoop::closeSignal(Signal& signal) {
+  if (signal.event) CloseHandle(signal.event);
+  signal.event = nullptr;
+}
+
+void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state, int64_t nowNs,
+                               std::vector<uint64_t>& handles) {
+  Quor::LayerRegion& region = layer.region->region();
+  for (const auto& slot : region.slots) {
+    if (uint64_t h = HandleOf(slot)) handles.push_back(h);
+  }
+  Quor::RegionSwapLock lock(region);
+  bool locked = false;
+  for (uint32_t attempt = 0; attempt < kLockAttempts && !(locked = lock.try_lock()); ++attempt) {
+    Quor::RegionSwapLock::backOff(attempt);
+  }
+  if (!locked) {
+    ++state.busyRefreshes;
+    return;
+  }
+  const uint8_t writeIndex = Quor::LoadWriteIndex(region);
+  if (writeIndex > 1) {
+    lock.unlock();
+    if (!state.damagedReported) say_("layer " + layer.guid + ": damaged region (writeIndex " + std::to_string(writeIndex) + ")");
+    state.damagedReported = true;
+    return;
+  }
+  const int completed = 1 - writeIndex;
+  const Quor::LayerSlot left = region.slots[Quor::LayerRegion::slotIndex(Quor::kLeftEye, completed)];
+  const Quor::LayerSlot right = region.slots[Quor::LayerRegion::slotIndex(Quor::kRightEye, completed)];
+  const bool blend = layer.settings.clientType != 0 && !layer.settings.disableBlending;
+  bool drawn = false;
+  // The client cannot flip back to this buffer (and start writing into its
+  // textures) while the lock is held, so the images are read under it.
+  if (uint64_t h = HandleOf(left)) drawn |= composer_.drawEye(h, 0, blend);
+  if (uint64_t h = HandleOf(right)) drawn |= composer_.drawEye(h, 1, blend);
+  lock.unlock();
+  if (!drawn) {
+    state.stats.recordEmpty();
+    return;
+  }
+  state.stats.record(left.frameNumber ? left.frameNumber : right.frameNumber,
+                     nowNs - (left.timestampNs ? left.timestampNs : right.timestampNs));
+}
+
+void DisplayLoop::signalClients(const RegistrySnapshot& snapshot) {
+  // Processes that went away lose their signal.
+  for (auto it = signals_.begin(); it != signals_.end();) {
+    bool live = false;
+    for (const auto& p : snapshot.processes) live |= p.processId == it->first;
+    if (live) {
+      ++it;
+    } else {
+      closeSignal(it->second);
+      it = signals_.erase(it);
+    }
+  }
+  for (const auto& process : snapshot.processes) {
+    if (process.frameSyncGuid.empty()) continue;
+    Signal& signal = signals_[process.processId];
+    const std::string name = "Global\\" + process.frameSyncGuid + "_frameSync";
+    if (signal.name != name) {
+      closeSignal(signal);
+      signal.name = name;
+    }
+    // The client creates the event after the layer's reply: open it once it exists.
+    if (!signal.event) {
+      signal.event = OpenEventW(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, Quor::Utf8ToWide(name).c_str());
+    }
+    if (signal.event) SetEvent(signal.event);
+  }
+}
+
+void DisplayLoop::refresh(int64_t nowNs) {
+  for (uint64_t pid : registry_.forgetSilent(nowNs, static_cast<int64_t>(options_.forgetAfterMs) * 1'000'000)) {
+    say_("forgot process " + std::to_string(pid) + " (no heartbeat)");
+  }
+  const RegistrySnapshot snapshot = registry_.snapshot();
+  composer_.begin();
+  std::vector<uint64_t> handles;
+  for (const auto& layer : snapshot.layers) {
+    LayerState& state = layers_[layer->guid];
+    state.processId = layer->processId;
+    composeLayer(*layer, state, nowNs, handles);
+  }
+  composer_.retainOnly(handles);
+  signalClients(snapshot);
+  ++refreshes_;
+  if (options_.snapshotEvery > 0 && refreshes_ % static_cast<uint64_t>(options_.snapshotEvery) == 0) writeSnapshot();
+}
+
+void DisplayLoop::run(const std::atomic<bool>& stop) {
+  const int64_t period = static_cast<int64_t>(1e9 / options_.hz);
+  const int64_t statsPeriod = static_cast<int64_t>(options_.statsIntervalS * 1e9);
+  int64_t next = Quor::SteadyNowNs();
+  int64_t nextStats = next + statsPeriod;
+  while (!stop.load()) {
+    const int64_t start = Quor::SteadyNowNs();
+    refresh(start);
+    const int64_t end = Quor::SteadyNowNs();
+    if (refreshNs_.size() < (1u << 20)) refreshNs_.push_back(end - start);
+    if (statsPeriod > 0 && end >= nextStats) {
+      say_(statistics());
+      nextStats = end + statsPeriod;
+    }
+    next += period;
+    // A loop that fell behind starts again from now instead of racing.
+    if (next < end) next = end;
+    while (!stop.load()) {
+      const int64_t left = next - Quor::SteadyNowNs();
+      if (left <= 0) break;
+      std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<int64_t>(left, 20'000'000)));
+    }
+  }
+}
+
+bool DisplayLoop::writeSnapshot() {
+  if (options_.snapshotPath.empty()) return false;
+  const std::string error =
+      WritePng(options_.snapshotPath, composer_.displayWidth(), composer_.displayHeight(), composer_.readDisplay());
+  if (!error.empty()) say_("snapshot: " + error);
+  return error.empty();
+}
+
+std::string DisplayLoop::statistics() const {
+  std::ostringstream out;
+  char line[128];
+  std::snprintf(line, sizeof line, "refreshes %llu, time per refresh median %.2f ms, p99 %.2f ms",
+                static_cast<unsigned long long>(refreshes_), static_cast<double>(Percentile(refreshNs_, 50)) / 1e6,
+                static_cast<double>(Percentile(refreshNs_, 99)) / 1e6);
+  out << "statistics: " << line;
+  std::map<uint64_t, std::vector<const std::pair<const std::string, LayerState>*>> byProcess;
+  for (const auto& entry : layers_) byProcess[entry.second.processId].push_back(&entry);
+  for (const auto& [pid, layers] : byProcess) {
+    out << "\n  process " << pid;
+    for (const auto* entry : layers) {
+      out << "\n    layer " << entry->first << ": " << entry->second.stats.summary();
+      if (entry->second.busyRefreshes) out << ", lock busy " << entry->second.busyRefreshes;
+    }
+  }
+  return out.str();
+}
+
+}  // namespace QuorCompositor
