@@ -130,6 +130,11 @@ HRESULT Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* pDesc, const D3D11_S
   D3D11_TEXTURE2D_DESC desc;
   const FormatInfo* format = nullptr;
   if (const HRESULT hr = CheckTextureDesc(*pDesc, pInitialData != nullptr, &desc, &format); FAILED(hr)) return hr;
+  if (pInitialData) {
+    for (UINT i = 0; i < desc.MipLevels * desc.ArraySize; ++i) {
+      if (pInitialData[i].pSysMem == nullptr) return E_INVALIDARG;
+    }
+  }
   if (ppTexture2D == nullptr) return S_FALSE;
   try {
     std::unique_ptr<TextureStorage> storage;
