@@ -16,8 +16,6 @@ using Clock = std::chrono::steady_clock;
 
 // The engine's refresh when nothing paces it: a display at 90 Hz.
 constexpr auto kIdleFrame = std::chrono::microseconds(11111);
-// Without a compositor, layers are asked for again once a second.
-constexpr uint64_t kLayerRetryFrames = 90;
 
 bool AllZero(const Pose& pose) {
   static const Pose zero{};
@@ -83,6 +81,12 @@ void HostRunner::scriptThread(const std::atomic<bool>& stop) {
     ++stats_.frames;
   }
   stats_.seconds = elapsed();
+  for (const auto& layer : layers_) {
+    // The pixel buffers, and the device's copies of them in the textures.
+    for (int eye = 0; eye < 2; ++eye) {
+      stats_.eyeBufferBytes += layer.pixels[eye].size() * 4 * (layer.texture[eye] ? 2 : 1);
+    }
+  }
   if (options_.unload) plugin_.UnityPluginUnload();
   std::lock_guard lock(mutex_);
   quit_ = true;
@@ -150,9 +154,10 @@ void HostRunner::prepareFrame(uint64_t frame) {
 
   for (auto& layer : layers_) {
     if (layer.id != -1) continue;
-    // A host asks for its layers once the compositor is there, and now and
-    // then in case the answer is late.
-    if (!(now && *now) && frame % kLayerRetryFrames != 0) continue;
+    // Asked for at the start, as a scene loads, and again only once the
+    // compositor is there: a request to an absent compositor waits for its
+    // time-out on this thread.
+    if (!(now && *now) && frame != 0) continue;
     LayerCreateInfo info;
     std::memset(&info, 0, sizeof info);
     info.type = layer.type;

@@ -33,8 +33,11 @@ std::string HostStats::summary() const {
   out += line;
   ResidentMemory memory = ReadResidentMemory();
   if (memory.totalKiB >= 0) {
-    std::snprintf(line, sizeof line, "quor-host: resident memory %.1f MiB, of it shared memory %.1f MiB\n",
-                  memory.totalKiB / 1024.0, memory.sharedKiB / 1024.0);
+    std::snprintf(line, sizeof line,
+                  "quor-host: resident memory %.1f MiB: private %.1f MiB (of it the host's eye images %.1f MiB), "
+                  "code and files %.1f MiB, shared memory %.1f MiB\n",
+                  memory.totalKiB / 1024.0, memory.anonymousKiB / 1024.0, eyeBufferBytes / 1048576.0,
+                  memory.fileKiB / 1024.0, memory.sharedKiB / 1024.0);
     out += line;
   }
   return out;
@@ -50,6 +53,8 @@ ResidentMemory ReadResidentMemory() {
     long value = 0;
     fields >> key >> value;
     if (key == "VmRSS:") memory.totalKiB = value;
+    if (key == "RssAnon:") memory.anonymousKiB = value;
+    if (key == "RssFile:") memory.fileKiB = value;
     if (key == "RssShmem:") memory.sharedKiB = value;
   }
   return memory;

@@ -16,15 +16,17 @@ struct HostStats {
   uint64_t notReadyFrames = 0;  // frames that began with isCompositorReady not true
   uint64_t layerRequestsFailed = 0;
   uint64_t readyChanges = 0;
+  uint64_t eyeBufferBytes = 0;  // the host's own pixel buffers and textures
 
   // The summary lines, each starting with "quor-host: ".
   std::string summary() const;
 };
 
-// The process's resident memory in KiB: all of it, and the part that is
-// shared memory (the shared textures and regions live there).
+// The process's resident memory in KiB: all of it, and its private
+// (anonymous), file-backed (code) and shared-memory parts; the shared
+// textures and regions are shared memory.
 struct ResidentMemory {
-  long totalKiB = -1, sharedKiB = -1;
+  long totalKiB = -1, anonymousKiB = -1, fileKiB = -1, sharedKiB = -1;
 };
 ResidentMemory ReadResidentMemory();
 
