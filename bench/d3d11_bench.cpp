@@ -1,0 +1,316 @@
+// The software Direct3D 11 device drawing one 1440x1600 RGBA8 eye, through
+// the COM interfaces as the module drives them, against a memcpy of the same
+// bytes measured in the same run:
+// - the copy path: the module's quad with PureTexture, colour (1, 1, 1, 1) and
+//   no blending, from a host texture into a shared render texture, then a
+//   fence signalled and waited on (goal: at most 1.5x the memcpy);
+// - a general draw of the same size: linear filtering at a scale other than
+//   1:1, a colour other than white and the module's alpha blending (goal: at
+//   most 8x).
+// QUOR_D3D11_RASTER_THREADS sets the rasteriser's threads (default: the cores,
+// up to 8).
+#include <benchmark/benchmark.h>
+#include <d3d11_4.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QuorShaderPrograms.h"
+
+namespace {
+
+constexpr UINT kWidth = 1440;
+constexpr UINT kHeight = 1600;
+constexpr std::size_t kBytes = std::size_t{kWidth} * kHeight * 4;
+
+std::map<std::string, double>& Medians() {
+  static std::map<std::string, double> medians;
+  return medians;
+}
+
+double Median(std::vector<double> samples) {
+  std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+  return samples[samples.size() / 2];
+}
+
+template <typename T>
+void Release(T*& p) {
+  if (p != nullptr) {
+    p->Release();
+    p = nullptr;
+  }
+}
+
+struct Vertex {
+  float position[3];
+  float texcoord[3][2];
+  float tenth;
+};
+
+// One eye's draw, set up once: everything but the per-iteration draw.
+class EyeDraw {
+ public:
+  // `general`: linear filtering at a scale, a tinted colour and blending.
+  explicit EyeDraw(bool general) {
+    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                                 &device_, nullptr, &context_))) {
+      return;
+    }
+    std::vector<std::uint8_t> pixels(kBytes);
+    for (std::size_t i = 0; i < kBytes; ++i) {
+      pixels[i] = static_cast<std::uint8_t>(i * 131 + (i >> 11));
+    }
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = kWidth;
+    desc.Height = kHeight;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    const D3D11_SUBRESOURCE_DATA initial{pixels.data(), kWidth * 4, 0};
+    ok_ = SUCCEEDED(device_->CreateTexture2D(&desc, &initial, &host_));
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+    desc.MiscFlags = D3D11_RESOURCE_MISC_SHARED;
+    ok_ = ok_ && SUCCEEDED(device_->CreateTexture2D(&desc, nullptr, &target_));
+    ok_ = ok_ && SUCCEEDED(device_->CreateShaderResourceView(host_, nullptr, &view_));
+    ok_ = ok_ && SUCCEEDED(device_->CreateRenderTargetView(target_, nullptr, &rtv_));
+
+    using QuorShaderPrograms::Descriptor;
+    using QuorShaderPrograms::Program;
+    using QuorShaderPrograms::Stage;
+    const auto vs = Descriptor(Program::PureTexture, Stage::Vertex);
+    const auto ps = Descriptor(Program::PureTexture, Stage::Pixel);
+    ok_ = ok_ && SUCCEEDED(device_->CreateVertexShader(vs.data(), vs.size(), nullptr, &vs_));
+    ok_ = ok_ && SUCCEEDED(device_->CreatePixelShader(ps.data(), ps.size(), nullptr, &ps_));
+    const D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 3, DXGI_FORMAT_R32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    };
+    ok_ = ok_ && SUCCEEDED(device_->CreateInputLayout(elements, 5, vs.data(), vs.size(), &layout_));
+
+    // The module's quad over the whole target; the general draw samples a
+    // sub-rectangle, so texels and pixels do not line up.
+    const float u0 = general ? 0.05f : 0.0f;
+    const float v0 = general ? 0.04f : 0.0f;
+    const float u1 = general ? 0.93f : 1.0f;
+    const float v1 = general ? 0.97f : 1.0f;
+    const float corners[4][4] = {{-1, -1, u0, v1}, {-1, 1, u0, v0}, {1, 1, u1, v0}, {1, -1, u1, v1}};
+    Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+      vertices[i] = Vertex{{corners[i][0], corners[i][1], 0}, {}, 1.0f};
+      for (auto& pair : vertices[i].texcoord) {
+        pair[0] = corners[i][2];
+        pair[1] = corners[i][3];
+      }
+    }
+    const std::uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
+    ok_ = ok_ && MakeBuffer(vertices, sizeof vertices, D3D11_BIND_VERTEX_BUFFER, &vb_) &&
+          MakeBuffer(indices, sizeof indices, D3D11_BIND_INDEX_BUFFER, &ib_);
+    // mvp and model identity (stored row by row), then the colour.
+    float constants[36] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float white[4] = {1, 1, 1, 1};
+    const float tint[4] = {0.9f, 0.8f, 0.7f, 0.6f};
+    std::memcpy(constants + 32, general ? tint : white, sizeof white);
+    D3D11_BUFFER_DESC cbDesc{sizeof constants, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    const D3D11_SUBRESOURCE_DATA cbData{constants, 0, 0};
+    ok_ = ok_ && SUCCEEDED(device_->CreateBuffer(&cbDesc, &cbData, &cb_));
+
+    D3D11_SAMPLER_DESC sampler{};
+    sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
+    sampler.ComparisonFunc = D3D11_COMPARISON_NEVER;
+    sampler.MaxLOD = 3.402823466e38f;
+    ok_ = ok_ && SUCCEEDED(device_->CreateSamplerState(&sampler, &sampler_));
+    D3D11_RASTERIZER_DESC raster{};
+    raster.FillMode = D3D11_FILL_SOLID;
+    raster.CullMode = D3D11_CULL_BACK;
+    ok_ = ok_ && SUCCEEDED(device_->CreateRasterizerState(&raster, &rasterizer_));
+    if (general) {
+      D3D11_BLEND_DESC blend{};
+      D3D11_RENDER_TARGET_BLEND_DESC& rt = blend.RenderTarget[0];
+      rt.BlendEnable = TRUE;
+      rt.SrcBlend = D3D11_BLEND_SRC_ALPHA;
+      rt.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
+      rt.BlendOp = D3D11_BLEND_OP_ADD;
+      rt.SrcBlendAlpha = D3D11_BLEND_ONE;
+      rt.DestBlendAlpha = D3D11_BLEND_ONE;
+      rt.BlendOpAlpha = D3D11_BLEND_OP_MAX;
+      rt.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+      ok_ = ok_ && SUCCEEDED(device_->CreateBlendState(&blend, &blend_));
+    }
+    ok_ = ok_ && SUCCEEDED(device_->QueryInterface(__uuidof(ID3D11Device5), reinterpret_cast<void**>(&device5_))) &&
+          SUCCEEDED(context_->QueryInterface(__uuidof(ID3D11DeviceContext4), reinterpret_cast<void**>(&context4_))) &&
+          SUCCEEDED(device5_->CreateFence(0, D3D11_FENCE_FLAG_NONE, __uuidof(ID3D11Fence),
+                                          reinterpret_cast<void**>(&fence_)));
+    event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ok_ = ok_ && event_ != nullptr;
+  }
+
+  ~EyeDraw() {
+    if (event_ != nullptr) {
+      CloseHandle(event_);
+    }
+    Release(fence_);
+    Release(context4_);
+    Release(device5_);
+    Release(blend_);
+    Release(rasterizer_);
+    Release(sampler_);
+    Release(cb_);
+    Release(ib_);
+    Release(vb_);
+    Release(layout_);
+    Release(ps_);
+    Release(vs_);
+    Release(rtv_);
+    Release(view_);
+    Release(target_);
+    Release(host_);
+    Release(context_);
+    Release(device_);
+  }
+
+  bool Ok() const { return ok_; }
+
+  // The module's pass: state, draw, then a fence and its wait.
+  bool DrawAndWait() {
+    context_->OMSetRenderTargets(1, &rtv_, nullptr);
+    context_->RSSetState(rasterizer_);
+    const D3D11_VIEWPORT viewport{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight), 0, 0};
+    context_->RSSetViewports(1, &viewport);
+    context_->VSSetConstantBuffers(0, 1, &cb_);
+    context_->VSSetShader(vs_, nullptr, 0);
+    context_->PSSetShader(ps_, nullptr, 0);
+    context_->IASetInputLayout(layout_);
+    context_->OMSetBlendState(blend_, nullptr, 0xFFFFFFFF);
+    context_->PSSetShaderResources(0, 1, &view_);
+    context_->PSSetSamplers(0, 1, &sampler_);
+    const UINT stride = sizeof(Vertex);
+    const UINT offset = 0;
+    context_->IASetVertexBuffers(0, 1, &vb_, &stride, &offset);
+    context_->IASetIndexBuffer(ib_, DXGI_FORMAT_R32_UINT, 0);
+    context_->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    context_->DrawIndexed(6, 0, 0);
+    ++fenceValue_;
+    return SUCCEEDED(context4_->Signal(fence_, fenceValue_)) &&
+           SUCCEEDED(fence_->SetEventOnCompletion(fenceValue_, event_)) &&
+           WaitForSingleObject(event_, 5000) == WAIT_OBJECT_0;
+  }
+
+ private:
+  bool MakeBuffer(const void* data, UINT bytes, UINT bind, ID3D11Buffer** out) {
+    D3D11_BUFFER_DESC desc{bytes, D3D11_USAGE_IMMUTABLE, bind, 0, 0, 0};
+    const D3D11_SUBRESOURCE_DATA initial{data, 0, 0};
+    return SUCCEEDED(device_->CreateBuffer(&desc, &initial, out));
+  }
+
+  bool ok_ = false;
+  ID3D11Device* device_ = nullptr;
+  ID3D11DeviceContext* context_ = nullptr;
+  ID3D11Texture2D* host_ = nullptr;
+  ID3D11Texture2D* target_ = nullptr;
+  ID3D11ShaderResourceView* view_ = nullptr;
+  ID3D11RenderTargetView* rtv_ = nullptr;
+  ID3D11VertexShader* vs_ = nullptr;
+  ID3D11PixelShader* ps_ = nullptr;
+  ID3D11InputLayout* layout_ = nullptr;
+  ID3D11Buffer* vb_ = nullptr;
+  ID3D11Buffer* ib_ = nullptr;
+  ID3D11Buffer* cb_ = nullptr;
+  ID3D11SamplerState* sampler_ = nullptr;
+  ID3D11RasterizerState* rasterizer_ = nullptr;
+  ID3D11BlendState* blend_ = nullptr;
+  ID3D11Device5* device5_ = nullptr;
+  ID3D11DeviceContext4* context4_ = nullptr;
+  ID3D11Fence* fence_ = nullptr;
+  HANDLE event_ = nullptr;
+  UINT64 fenceValue_ = 0;
+};
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Body>
+void Timed(benchmark::State& state, const char* name, Body body) {
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!body()) {
+      state.SkipWithError("the draw failed");
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    samples.push_back(seconds * 1e3);
+  }
+  if (!samples.empty()) {
+    Medians()[name] = Median(samples);
+    state.counters["median_ms"] = Medians()[name];
+  }
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<std::uint8_t> from(kBytes, 1);
+  std::vector<std::uint8_t> to(kBytes, 2);
+  Timed(state, "memcpy", [&] {
+    std::memcpy(to.data(), from.data(), kBytes);
+    benchmark::ClobberMemory();
+    return true;
+  });
+}
+
+void BM_CopyPath(benchmark::State& state) {
+  EyeDraw draw(false);
+  if (!draw.Ok()) {
+    state.SkipWithError("device setup failed");
+    return;
+  }
+  Timed(state, "copy", [&] { return draw.DrawAndWait(); });
+}
+
+void BM_GeneralDraw(benchmark::State& state) {
+  EyeDraw draw(true);
+  if (!draw.Ok()) {
+    state.SkipWithError("device setup failed");
+    return;
+  }
+  Timed(state, "general", [&] { return draw.DrawAndWait(); });
+}
+
+BENCHMARK(BM_Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CopyPath)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_GeneralDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const auto& m = Medians();
+  if (m.count("memcpy") != 0) {
+    const double base = m.at("memcpy");
+    std::printf("memcpy of one %ux%u RGBA8 eye: median %.3f ms\n", kWidth, kHeight, base);
+    if (m.count("copy") != 0) {
+      const double ratio = m.at("copy") / base;
+      std::printf("copy path (draw + fence wait): median %.3f ms, ratio %.2f (goal <= 1.5) %s\n", m.at("copy"), ratio,
+                  ratio <= 1.5 ? "OK" : "OVER");
+    }
+    if (m.count("general") != 0) {
+      const double ratio = m.at("general") / base;
+      std::printf("general draw (linear, tinted, blended): median %.3f ms, ratio %.2f (goal <= 8) %s\n",
+                  m.at("general"), ratio, ratio <= 8.0 ? "OK" : "OVER");
+    }
+  }
+  return 0;
+}
