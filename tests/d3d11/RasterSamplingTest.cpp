@@ -122,6 +122,46 @@ TEST(RasterSampling, AddressModesDecideWhatLiesBeyondTheEdges) {
   }
 }
 
+TEST(RasterSampling, TextureFormatsReadAsRgba) {
+  // One colour stored in each format the device samples, drawn 1:1 with the
+  // copy path off (through the filtering loops) into an RGBA target.
+  struct Case {
+    const char* name;
+    std::uint32_t format;
+    std::uint8_t stored[4];    // bytes in memory (R8: the first only)
+    std::uint8_t expected[4];  // RGBA read back
+  };
+  const Case cases[] = {
+      {"RGBA8", Raster::Format::R8G8B8A8Unorm, {10, 20, 30, 40}, {10, 20, 30, 40}},
+      {"RGBA8 typeless", Raster::Format::R8G8B8A8Typeless, {10, 20, 30, 40}, {10, 20, 30, 40}},
+      {"BGRA8", Raster::Format::B8G8R8A8Unorm, {30, 20, 10, 40}, {10, 20, 30, 40}},
+      {"R8", Raster::Format::R8Unorm, {77, 0, 0, 0}, {77, 0, 0, 255}},
+      // sRGB 188 is linear 0.5 (128); 0 and 255 stay; alpha is linear.
+      {"RGBA8 sRGB", Raster::Format::R8G8B8A8UnormSrgb, {188, 0, 255, 40}, {128, 0, 255, 40}},
+      {"BGRA8 sRGB", Raster::Format::B8G8R8A8UnormSrgb, {255, 0, 188, 40}, {128, 0, 255, 40}},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint32_t filter : {FilterPoint, FilterLinear}) {
+      Image texture(6, 5, c.format);
+      for (std::uint32_t y = 0; y < 5; ++y) {
+        for (std::uint32_t x = 0; x < 6; ++x) {
+          std::memcpy(texture.At(x, y), c.stored, c.format == Raster::Format::R8Unorm ? 1 : 4);
+        }
+      }
+      Image target(6, 5);
+      Scene scene(Program::PureTexture, target);
+      scene.SetTexture(texture);
+      scene.call.sampler.filter = filter;
+      scene.call.allowCopyPath = false;
+      scene.AddQuad(-1, -1, 1, 1, 0, 0, 1, 1);
+      scene.Draw();
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(target.At(3, 2)[k], c.expected[k], 1.0) << c.name << " filter " << filter << " channel " << k;
+      }
+    }
+  }
+}
+
 TEST(RasterSampling, Bc1BlocksDecodeAsFourAndThreeColourBlocks) {
   // Block 0: red (0xF800) and blue (0x001F), red > blue: four colours.
   // Block 1: the same end points swapped: three colours and transparent black.
