@@ -346,13 +346,17 @@ TEST_F(Scripted, ImagesAreReadOnlyWhenTheirStampsAgree) {
 }
 
 TEST_F(Scripted, ARegionTooSmallIsRefusedAtOpen) {
-  TestRegion small(DataType::Orientation, 100);
-  peer.setAddress(DataType::Orientation, small.name());
-  LogCapture::instance().collect();
+  // Far smaller than the record: systems round a mapping up to whole pages.
+  TestRegion small(DataType::EyeImage, 8192);
+  peer.setAddress(DataType::EyeImage, small.name());
   ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  LogCapture::instance().collect();
+  ASSERT_EQ(client->RegisterResearchCapabilities(1), ErrorCode::None);
+  EXPECT_EQ(LogCapture::instance().count("Unable to add registration: DataType::EyeImage: ", 'W'), 1);
+  QuorPublic::ImageData image;
+  EXPECT_EQ(client->GetEyeImageData(&image), ErrorCode::Connect_NotConnected);
   Pose pose;
-  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::Connect_NotConnected);
-  EXPECT_GE(LogCapture::instance().count("Unable to add registration: DataType::Orientation: ", 'W'), 1);
+  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::None) << "the other registrations stay";
 }
 
 TEST_F(Scripted, StateQueriesCheckTheirReplies) {
