@@ -8,7 +8,6 @@
 namespace QuorD3D11::Raster {
 namespace {
 
-constexpr std::uint32_t CullNone = 1;
 constexpr std::uint32_t CullFront = 2;
 constexpr std::uint32_t CullBack = 3;
 constexpr std::uint32_t FilterMagLinear = 0x04;
@@ -125,7 +124,6 @@ bool SetUpTriangle(const SetupContext& c, const ShadedVertex& v0, const ShadedVe
   if ((c.cullMode == CullBack && !front) || (c.cullMode == CullFront && front)) {
     return false;
   }
-  (void)CullNone;
   if (!clockwise) {
     std::swap(s[1], s[2]);
   }
