@@ -85,6 +85,11 @@ typedef struct DXGI_ADAPTER_DESC1 {
 
 /* Named only as arguments of methods this device does not offer. */
 struct DXGI_SWAP_CHAIN_DESC;
+struct DXGI_OUTPUT_DESC;
+struct DXGI_MODE_DESC;
+struct DXGI_GAMMA_CONTROL_CAPABILITIES;
+struct DXGI_GAMMA_CONTROL;
+struct DXGI_FRAME_STATISTICS;
 
 QUOR_STANDIN_UUID(IDXGIObject, 0xaec22fb8, 0x76f3, 0x4639, 0x9b, 0xe0, 0x28, 0xeb, 0x43, 0xa6, 0x7a, 0x2e)
 QUOR_STANDIN_UUID(IDXGIDeviceSubObject, 0x3d3e0379, 0xf9de, 0x4d58, 0xbb, 0x6c, 0x18, 0xd6, 0x29, 0x92, 0xf1, 0xa6)
@@ -115,6 +120,25 @@ struct IDXGIResource : public IDXGIDeviceSubObject {
   virtual HRESULT STDMETHODCALLTYPE GetUsage(DXGI_USAGE* pUsage) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetEvictionPriority(UINT EvictionPriority) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetEvictionPriority(UINT* pEvictionPriority) = 0;
+};
+
+/* Outputs exist as a type only: the adapter has none (no display). */
+struct IDXGIOutput : public IDXGIObject {
+  virtual HRESULT STDMETHODCALLTYPE GetDesc(DXGI_OUTPUT_DESC* pDesc) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDisplayModeList(DXGI_FORMAT EnumFormat, UINT Flags, UINT* pNumModes,
+                                                       DXGI_MODE_DESC* pDesc) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FindClosestMatchingMode(const DXGI_MODE_DESC* pModeToMatch,
+                                                            DXGI_MODE_DESC* pClosestMatch,
+                                                            IUnknown* pConcernedDevice) = 0;
+  virtual HRESULT STDMETHODCALLTYPE WaitForVBlank() = 0;
+  virtual HRESULT STDMETHODCALLTYPE TakeOwnership(IUnknown* pDevice, BOOL Exclusive) = 0;
+  virtual void STDMETHODCALLTYPE ReleaseOwnership() = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetGammaControlCapabilities(DXGI_GAMMA_CONTROL_CAPABILITIES* pGammaCaps) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetGammaControl(const DXGI_GAMMA_CONTROL* pArray) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetGammaControl(DXGI_GAMMA_CONTROL* pArray) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDisplaySurface(IDXGISurface* pScanoutSurface) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDisplaySurfaceData(IDXGISurface* pDestination) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS* pStats) = 0;
 };
 
 struct IDXGIAdapter : public IDXGIObject {
