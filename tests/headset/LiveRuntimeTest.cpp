@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <windows.h>
+
 #include "headset/ClientHeadset.h"
 #include "tests/headset/RuntimeProcess.h"
 #include "tests/support/LogCapture.h"
@@ -281,6 +283,27 @@ TEST(LiveRuntimeFaults, DroppedRepliesCostOnlyTheRequestsConcerned) {
   EXPECT_GE(lost, 1);
   EXPECT_GE(answered, 6);
 
+}
+
+// Installed as a service, the runtime is what Initialise starts by name.
+TEST(RuntimeService, InitialiseStartsTheInstalledRuntime) {
+  const int port = QuorTest::FreePort();
+  const std::string name = "QuorRuntimeTest" + std::to_string(GetCurrentProcessId());
+  ASSERT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--install", name, "--port", std::to_string(port)}), 0);
+  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=true\nRUNTIME_SERVICE_NAME=" +
+                        name + "\n");
+  {
+    auto client = ClientHeadset::make();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(client->Initialise(2), ErrorCode::None);
+    Pose pose;
+    EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms));
+    EXPECT_EQ(client->TareOrientationSensor(), ErrorCode::None);
+  }
+  // --uninstall stops the service before it removes it.
+  EXPECT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--uninstall", name}), 0);
+  EXPECT_TRUE(Eventually([&] { return QuorHeadsetTest::RawRequest(port, "x", 100).empty(); }, 5000ms))
+      << "the stopped service no longer answers";
 }
 
 }  // namespace

@@ -30,8 +30,10 @@ class RuntimeProcess {
 
   int port() const noexcept { return port_; }
 
+ public:
+  struct Os;  // the system's handle of the process
+
  private:
-  struct Os;
   int port_;
   std::unique_ptr<Os> os_;
 };
@@ -42,5 +44,9 @@ std::string RawRequest(int port, const std::string& request, int timeoutMs = 100
 
 // The program's path.
 std::string RuntimeProgram();
+
+// Runs the program with `args` to its end: its exit status, -1 when it did
+// not end within 10 s.
+int RunRuntimeProgram(const std::vector<std::string>& args);
 
 }  // namespace QuorHeadsetTest

@@ -58,6 +58,19 @@ RuntimeProcess::RuntimeProcess(int port, const std::vector<std::string>& extra) 
 
 RuntimeProcess::~RuntimeProcess() { kill(); }
 
+int RunRuntimeProgram(const std::vector<std::string>& args) {
+  std::vector<std::string> words{RuntimeProgram()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  RuntimeProcess::Os process;
+  if (posix_spawn(&process.pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int status = process.reap(std::chrono::milliseconds(10000));
+  if (status < 0) ::kill(process.pid, SIGKILL);
+  return status;
+}
+
 int RuntimeProcess::stop(std::chrono::milliseconds timeout) {
   if (!os_->reaped) ::kill(os_->pid, SIGTERM);
   return os_->reap(timeout);

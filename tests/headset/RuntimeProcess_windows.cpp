@@ -55,6 +55,21 @@ RuntimeProcess::RuntimeProcess(int port, const std::vector<std::string>& extra) 
 
 RuntimeProcess::~RuntimeProcess() { kill(); }
 
+int RunRuntimeProgram(const std::vector<std::string>& args) {
+  std::string line = "\"" + RuntimeProgram() + "\"";
+  for (const auto& word : args) line += " " + word;
+  std::wstring wideLine = Widen(line);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  RuntimeProcess::Os process;
+  if (!CreateProcessW(nullptr, wideLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process.info)) {
+    return -1;
+  }
+  const int status = process.reap(10000);
+  if (status < 0) TerminateProcess(process.info.hProcess, 1);
+  return status;
+}
+
 int RuntimeProcess::stop(std::chrono::milliseconds timeout) {
   // A console program has no stop request that a test can send it here.
   if (!os_->ended) TerminateProcess(os_->info.hProcess, 0);

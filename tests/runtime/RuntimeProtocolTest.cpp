@@ -6,13 +6,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "common/errors/ErrorCode.h"
-#include "common/platform/Text.h"
 #include "headset/RuntimeRecords.h"
 #include "services/runtime/RuntimeOptions.h"
 #include "src/RuntimeCommon/QuorRPC.pb.h"
@@ -157,28 +155,6 @@ TEST(RuntimeOptions, CommandLinesAreCheckedAndKept) {
            {"--install", "A", "--uninstall", "B"}}) {
     EXPECT_THROW(ParseRuntimeOptions(bad), std::invalid_argument) << bad[0];
   }
-}
-
-TEST(RuntimeProgram, InstalledAsAServiceItStartsAndStopsThroughTheManager) {
-  const int port = QuorTest::FreePort();
-  const std::string name = "QuorRuntimeTest" + std::to_string(GetCurrentProcessId());
-  const std::string program = QuorHeadsetTest::RuntimeProgram();
-  ASSERT_EQ(std::system((program + " --install " + name + " --port " + std::to_string(port) + " 2>/dev/null").c_str()), 0);
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-  ASSERT_NE(manager, nullptr);
-  const Quor::WString wideName = Quor::Utf8ToWide(name);
-  SC_HANDLE service = OpenServiceW(manager, wideName.c_str(), SERVICE_ALL_ACCESS);
-  ASSERT_NE(service, nullptr);
-  ASSERT_TRUE(StartServiceW(service, 0, nullptr));
-  ServiceCommand info = Command(ServiceCommand::RUNTIMEINFO);
-  std::string reply;
-  for (int i = 0; i < 40 && reply.empty(); ++i) reply = RawRequest(port, info.SerializeAsString(), 200);
-  EXPECT_FALSE(reply.empty()) << "the service answers on its port";
-  SERVICE_STATUS status{};
-  EXPECT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
-  CloseServiceHandle(service);
-  CloseServiceHandle(manager);
-  EXPECT_EQ(std::system((program + " --uninstall " + name + " 2>/dev/null").c_str()), 0);
 }
 
 }  // namespace
