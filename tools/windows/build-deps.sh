@@ -62,7 +62,7 @@ fetch_source() {  # work-dir source-package versions...
   for v in "$@"; do
     if (cd "$work" && apt-get source -q "$src=$v" >"$work/apt-source.log" 2>&1); then
       local tree
-      tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+      tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d | sed -n 1p)
       [ -n "$tree" ] && { echo "$v $tree"; return 0; }
     fi
     win_log "$src $v: not fetchable, trying the next version"
@@ -202,8 +202,8 @@ read -r _ png_host < <(win_source_of libpng-dev)
 # that the archive offers is used (not the host's version).
 newest_boost_pkg=$(apt-cache search --names-only '^libboost-filesystem1\.[0-9]+-dev$' 2>/dev/null |
   awk '{ print $1 }' | sort -V | tail -n 1)
-boost_src=$(apt-cache showsrc "${newest_boost_pkg:-$boost_pkg}" | awk '/^Package:/ { print $2; exit }')
-boost_version=$(source_versions "$boost_src" | head -n 1)
+boost_src=$(apt-cache showsrc "${newest_boost_pkg:-$boost_pkg}" | awk '/^Package:/ && !seen { print $2; seen = 1 }')  # reads all: no SIGPIPE
+boost_version=$(source_versions "$boost_src" | sed -n 1p)  # sed reads all: no SIGPIPE under pipefail
 
 from_source zeromq zeromq3 "$zmq_host" recipe_zeromq
 from_source protobuf protobuf "$protobuf_host" recipe_protobuf

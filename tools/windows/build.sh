@@ -50,7 +50,16 @@ slots=${QUOR_WINE_SLOTS:-$((JOBS < 4 ? JOBS : 4))}
 pool=$QUOR_ROOT/$BUILD/wine-pool
 tools/windows/wine-run.sh --pool-init "$pool" "$slots"
 trap 'tools/windows/wine-run.sh --pool-stop "$pool"' EXIT
+# Wine's Direct3D 11 needs an X server: the whole run gets one Xvfb display,
+# so that every Wine server of the pool starts with it (a server started
+# without a display makes device creation fail with 0x887A0004 later).
+display=()
+if command -v xvfb-run >/dev/null; then
+  display=(xvfb-run -a -s "-screen 0 1024x768x24")
+else
+  win_log "xvfb-run not found: the tests that draw with Direct3D 11 will skip"
+fi
 status=0
-QUOR_WINE_POOL=$pool ctest --test-dir "$BUILD" -j "$slots" --output-on-failure --no-tests=error "$@" || status=$?
+QUOR_WINE_POOL=$pool "${display[@]}" ctest --test-dir "$BUILD" -j "$slots" --output-on-failure --no-tests=error "$@" || status=$?
 stage "done"
 exit $status

@@ -10,10 +10,11 @@ QUOR_WIN_TRIPLE=x86_64-w64-mingw32
 # What the Windows build needs from Debian. The host libraries are here for
 # their versions (the cross-built copies must match them: the generated
 # protobuf code comes from the host protoc) and for the glm and GoogleTest
-# sources that they ship.
+# sources that they ship. Xvfb is the display that Wine's Direct3D 11 needs
+# for the tests that draw.
 QUOR_WIN_PACKAGES=(cmake ninja-build ccache dpkg-dev xz-utils
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine wine64
+  wine wine64 xvfb xauth
   libzmq3-dev libprotobuf-dev protobuf-compiler libpng-dev
   libboost-filesystem-dev libglm-dev libgtest-dev libgmock-dev)
 

@@ -1,0 +1,186 @@
+#include "render/d3d11/SavedPipelineState.h"
+
+#include "render/d3d11/HResultCheck.h"
+
+namespace Quor {
+namespace {
+
+template <class T, std::size_t N>
+void ReleaseEach(std::array<T*, N>& pointers) noexcept {
+  for (T*& pointer : pointers) {
+    if (pointer) pointer->Release();
+    pointer = nullptr;
+  }
+}
+
+template <class T>
+void ReleaseOne(T*& pointer) noexcept {
+  if (pointer) pointer->Release();
+  pointer = nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<SavedPipelineState> SavedPipelineState::capture(const ComPtr<ID3D11DeviceContext>& context) {
+  if (!context) ThrowHResult(E_FAIL, nullptr);
+  std::unique_ptr<SavedPipelineState> state(new SavedPipelineState(context));
+  ID3D11DeviceContext* c = context.get();
+  c->RSGetState(&state->rasterizerState_);
+  // The bound count first: systems differ in what they report for an array
+  // larger than what is bound.
+  state->viewportCount_ = 0;
+  c->RSGetViewports(&state->viewportCount_, nullptr);
+  if (state->viewportCount_ > kViewports) state->viewportCount_ = kViewports;
+  if (state->viewportCount_ > 0) c->RSGetViewports(&state->viewportCount_, state->viewports_.data());
+  c->IAGetInputLayout(&state->inputLayout_);
+  c->IAGetVertexBuffers(0, kVertexBuffers, state->vertexBuffers_.data(), state->strides_.data(),
+                        state->offsets_.data());
+  c->IAGetIndexBuffer(&state->indexBuffer_, &state->indexFormat_, &state->indexOffset_);
+  c->IAGetPrimitiveTopology(&state->topology_);
+  c->OMGetRenderTargets(kRenderTargets, state->renderTargets_.data(), &state->depthStencil_);
+  c->OMGetBlendState(&state->blendState_, state->blendFactor_, &state->sampleMask_);
+  for (int stage = 0; stage < StageCount; ++stage) state->captureStage(static_cast<Stage>(stage));
+  return state;
+}
+
+SavedPipelineState::~SavedPipelineState() { releaseAll(); }
+
+void SavedPipelineState::captureStage(Stage stage) {
+  ID3D11DeviceContext* c = context_.get();
+  StageState& s = stages_[stage];
+  s.instanceCount = kClassInstances;
+  switch (stage) {
+    case Vertex: {
+      ID3D11VertexShader* shader = nullptr;
+      c->VSGetShader(&shader, s.instances.data(), &s.instanceCount);
+      s.shader = shader;
+      c->VSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->VSGetShaderResources(0, kShaderResources, s.resources.data());
+      c->VSGetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    }
+    case Hull: {
+      ID3D11HullShader* shader = nullptr;
+      c->HSGetShader(&shader, s.instances.data(), &s.instanceCount);
+      s.shader = shader;
+      c->HSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->HSGetShaderResources(0, kShaderResources, s.resources.data());
+      c->HSGetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    }
+    case Domain: {
+      ID3D11DomainShader* shader = nullptr;
+      c->DSGetShader(&shader, s.instances.data(), &s.instanceCount);
+      s.shader = shader;
+      c->DSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->DSGetShaderResources(0, kShaderResources, s.resources.data());
+      c->DSGetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    }
+    case Geometry: {
+      ID3D11GeometryShader* shader = nullptr;
+      c->GSGetShader(&shader, s.instances.data(), &s.instanceCount);
+      s.shader = shader;
+      c->GSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->GSGetShaderResources(0, kShaderResources, s.resources.data());
+      c->GSGetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    }
+    case Pixel: {
+      ID3D11PixelShader* shader = nullptr;
+      c->PSGetShader(&shader, s.instances.data(), &s.instanceCount);
+      s.shader = shader;
+      c->PSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->PSGetShaderResources(0, kShaderResources, s.resources.data());
+      c->PSGetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    }
+    case Compute: {
+      ID3D11ComputeShader* shader = nullptr;
+      c->CSGetShader(&shader, s.instances.data(), &s.instanceCount);
+      s.shader = shader;
+      c->CSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->CSGetShaderResources(0, kShaderResources, s.resources.data());
+      c->CSGetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    }
+    case StageCount: break;
+  }
+  if (s.instanceCount > kClassInstances) s.instanceCount = kClassInstances;
+}
+
+void SavedPipelineState::restoreStage(Stage stage) noexcept {
+  ID3D11DeviceContext* c = context_.get();
+  StageState& s = stages_[stage];
+  switch (stage) {
+    case Vertex:
+      c->VSSetShader(static_cast<ID3D11VertexShader*>(s.shader), s.instances.data(), s.instanceCount);
+      c->VSSetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->VSSetShaderResources(0, kShaderResources, s.resources.data());
+      c->VSSetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    case Hull:
+      c->HSSetShader(static_cast<ID3D11HullShader*>(s.shader), s.instances.data(), s.instanceCount);
+      c->HSSetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->HSSetShaderResources(0, kShaderResources, s.resources.data());
+      c->HSSetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    case Domain:
+      c->DSSetShader(static_cast<ID3D11DomainShader*>(s.shader), s.instances.data(), s.instanceCount);
+      c->DSSetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->DSSetShaderResources(0, kShaderResources, s.resources.data());
+      c->DSSetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    case Geometry:
+      c->GSSetShader(static_cast<ID3D11GeometryShader*>(s.shader), s.instances.data(), s.instanceCount);
+      c->GSSetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->GSSetShaderResources(0, kShaderResources, s.resources.data());
+      c->GSSetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    case Pixel:
+      c->PSSetShader(static_cast<ID3D11PixelShader*>(s.shader), s.instances.data(), s.instanceCount);
+      c->PSSetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->PSSetShaderResources(0, kShaderResources, s.resources.data());
+      c->PSSetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    case Compute:
+      c->CSSetShader(static_cast<ID3D11ComputeShader*>(s.shader), s.instances.data(), s.instanceCount);
+      c->CSSetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      c->CSSetShaderResources(0, kShaderResources, s.resources.data());
+      c->CSSetSamplers(0, kSamplers, s.samplers.data());
+      break;
+    case StageCount: break;
+  }
+}
+
+void SavedPipelineState::restore() noexcept {
+  ID3D11DeviceContext* c = context_.get();
+  c->RSSetState(rasterizerState_);
+  c->RSSetViewports(viewportCount_, viewports_.data());
+  c->IASetInputLayout(inputLayout_);
+  c->IASetVertexBuffers(0, 1, &vertexBuffers_[0], &strides_[0], &offsets_[0]);
+  c->IASetIndexBuffer(indexBuffer_, indexFormat_, indexOffset_);
+  c->IASetPrimitiveTopology(topology_);
+  c->OMSetRenderTargets(kRenderTargets, renderTargets_.data(), depthStencil_);
+  c->OMSetBlendState(blendState_, blendFactor_, sampleMask_);
+  for (int stage = 0; stage < StageCount; ++stage) restoreStage(static_cast<Stage>(stage));
+}
+
+void SavedPipelineState::releaseAll() noexcept {
+  ReleaseOne(rasterizerState_);
+  ReleaseOne(inputLayout_);
+  ReleaseEach(vertexBuffers_);
+  ReleaseOne(indexBuffer_);
+  ReleaseEach(renderTargets_);
+  ReleaseOne(depthStencil_);
+  ReleaseOne(blendState_);
+  for (StageState& s : stages_) {
+    ReleaseOne(s.shader);
+    for (UINT i = 0; i < s.instanceCount; ++i) ReleaseOne(s.instances[i]);
+    ReleaseEach(s.constantBuffers);
+    ReleaseEach(s.resources);
+    ReleaseEach(s.samplers);
+  }
+}
+
+}  // namespace Quor
