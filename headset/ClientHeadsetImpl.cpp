@@ -30,10 +30,9 @@ constexpr int64_t kCommandTimeoutMs = 100;
 constexpr auto kHeartbeatPeriod = std::chrono::milliseconds(500);
 constexpr int64_t kForcedRegistrationNs = 5000000000;
 
-// The data types in the order a registration pass visits them.
-constexpr DataType kAllTypes[] = {DataType::HeadsetState, DataType::Orientation, DataType::Position,
-                                  DataType::Gaze,         DataType::EyeImage,    DataType::Message,
-                                  DataType::PositionImage, DataType::Metrics};
+// A registration pass visits the type values 0 to 10; 7 to 9 name no data
+// type and are only ever sent STOPDATA, by a forced pass.
+constexpr int kLastTypeValue = 10;
 
 const void* Address(const ClientHeadsetImpl* client) { return static_cast<const void*>(client); }
 
@@ -152,7 +151,8 @@ void ClientHeadsetImpl::resetEyeSync() {
 }
 
 void ClientHeadsetImpl::UpdateRegistrations(WantedSet::Accessor wanted, bool force) {
-  for (DataType type : kAllTypes) {
+  for (int value = 0; value <= kLastTypeValue; ++value) {
+    const auto type = static_cast<DataType>(value);
     const std::string current = sharedData_.nameOf(type);
     const bool open = !current.empty();
     const bool want = wanted->count(type) != 0;

@@ -2,6 +2,7 @@
 // records it publishes, the commands it answers, and its death and restart.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -218,6 +219,23 @@ TEST_F(LiveRuntime, CalibrationRunsItsPointsToTheEnd) {
 TEST_F(LiveRuntime, AKilledRuntimeIsRejoinedAfterItsRestart) {
   Pose pose;
   ASSERT_EQ(client->GetHmdPose(&pose), ErrorCode::None);
+  // Readers on another thread all along: they see only these results, while
+  // the connection is lost and found again under them.
+  std::atomic<bool> reading{true};
+  std::atomic<int> unexpected{0}, reads{0};
+  std::thread reader([&] {
+    while (reading) {
+      Pose mine;
+      QuorPublic::GazeVector gaze;
+      const ErrorCode results[] = {client->GetHmdPose(&mine), client->GetGazeVector(1, &gaze), client->WaitForEyeFrame()};
+      for (ErrorCode result : results) {
+        if (result != ErrorCode::None && result != ErrorCode::Connect_NotConnected && result != ErrorCode::API_Timeout) {
+          ++unexpected;
+        }
+      }
+      ++reads;
+    }
+  });
   LogCapture::instance().collect();
   runtime->kill();
   // The next heartbeat finds the runtime gone and closes the regions.
@@ -234,6 +252,10 @@ TEST_F(LiveRuntime, AKilledRuntimeIsRejoinedAfterItsRestart) {
   EXPECT_TRUE(Eventually([&] { return client->GetGazeVector(1, &gaze) == ErrorCode::None; }, 1000ms));
   bool ready = false;
   EXPECT_EQ(client->IsHardwareReady(&ready), ErrorCode::None);
+  reading = false;
+  reader.join();
+  EXPECT_EQ(unexpected, 0);
+  EXPECT_GT(reads, 10);
 }
 
 // Faults the runtime injects, and what the client makes of them. One case a

@@ -439,6 +439,64 @@ TEST_F(Scripted, WaitForEyeFrameOpensTheNamedSignalOnce) {
   EXPECT_EQ(peer.count(ServiceCommand::GETEYEFRAMESYNCLOCATION), 1);
 }
 
+TEST_F(Scripted, SystemHealthSummarisesTheRecords) {
+  ASSERT_EQ(client->Initialise(kOrientation | kGaze | kPosition), ErrorCode::None);
+  auto good = [] {
+    Quor::HeadsetStateRecord s{};
+    s.orientationFlag = s.eyeFlag1 = s.eyeFlag2 = s.eyeTrackingCalibrated = true;
+    s.positionFlag1 = s.positionFlag2 = true;
+    s.now = 1000;
+    s.lastEyeUpdate = 900;
+    s.lastPositionUpdate = 990;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(Quor::HeadsetStateRecord&, Quor::GazeRecord&, Quor::PoseRecord&);
+    // headset status, error, position status, error, eye status, error, position hardware, eye hardware
+    // (a hardware status stays 0 when its data failed)
+    int32_t expected[8];
+  } cases[] = {
+      {"all good", [](auto&, auto&, auto&) {}, {1, 0, 1, 0, 1, 0, 1, 1}},
+      {"stale eyes", [](auto& s, auto&, auto&) { s.lastEyeUpdate = 400; }, {1, 0, 1, 0, 3, 0, 1, 1}},
+      {"uncalibrated", [](auto& s, auto&, auto&) { s.eyeTrackingCalibrated = false; }, {1, 0, 1, 0, 2, 0, 1, 1}},
+      {"no orientation",
+       [](auto& s, auto&, auto&) { s.orientationFlag = s.eyeFlag1 = s.eyeFlag2 = false; },
+       {4, 0, 1, 0, 4, 0, 1, 4}},
+      {"old firmware", [](auto& s, auto&, auto&) { s.tooOldHeadset = true; }, {5, 2007, 1, 0, 1, 0, 1, 1}},
+      {"position never seen",
+       [](auto& s, auto&, auto&) { s.positionFlag1 = false, s.lastPositionUpdate = 0; },
+       {1, 0, 0, 0, 1, 0, 1, 1}},
+      {"position lost", [](auto& s, auto&, auto&) { s.positionFlag1 = false; }, {1, 0, 4, 0, 1, 0, 1, 1}},
+      {"position stale", [](auto& s, auto&, auto&) { s.lastPositionUpdate = 100; }, {1, 0, 3, 0, 1, 0, 1, 1}},
+      {"gaze error", [](auto&, auto& g, auto&) { g.error = 6002; }, {1, 0, 1, 0, 5, 6002, 1, 0}},
+      {"no camera", [](auto&, auto&, auto& p) { p.error = 5009; }, {1, 0, 4, 0, 1, 0, 0, 1}},
+      {"pose error", [](auto&, auto&, auto& p) { p.error = 2003; }, {1, 0, 5, 2003, 1, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    Quor::HeadsetStateRecord s = good();
+    Quor::GazeRecord g{};
+    Quor::PoseRecord p = SomePose(1);
+    c.change(s, g, p);
+    state.write(s);
+    gaze.write(g);
+    position.write(p);
+    QuorPublic::SystemHealth health;
+    ASSERT_EQ(client->GetSystemHealth(&health, false), ErrorCode::None) << c.what;
+    int32_t got[8];
+    std::memcpy(got, &health, sizeof got);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], c.expected[i]) << c.what << ", field " << i;
+  }
+  Quor::HeadsetStateRecord failing = good();
+  failing.error = 2001;
+  state.write(failing);
+  QuorPublic::SystemHealth health;
+  ASSERT_EQ(client->GetSystemHealth(&health, false), ErrorCode::None);
+  EXPECT_EQ(health.headsetStatus, 5);
+  EXPECT_EQ(health.headsetError, 2001);
+  EXPECT_EQ(client->GetSystemHealth(nullptr, false), ErrorCode::API_NullOutPointersOnly);
+}
+
 TEST(NoRuntime, OperationsReportTheLostServiceQuietly) {
   UsePort(QuorTest::FreePort());
   auto client = ClientHeadset::make();
