@@ -123,7 +123,7 @@ HRESULT Device::CreateQuery(const D3D11_QUERY_DESC* pQueryDesc, ID3D11Query** pp
 HRESULT Device::CreateFence(UINT64 InitialValue, D3D11_FENCE_FLAG Flags, REFIID ReturnedInterface, void** ppFence) {
   if (ppFence == nullptr) return E_POINTER;
   *ppFence = nullptr;
-  constexpr UINT kKnown = D3D11_FENCE_FLAG_SHARED | D3D11_FENCE_FLAG_SHARED_CROSS_ADAPTER |
+  constexpr UINT kKnown = D3D11_FENCE_FLAG_NONE | D3D11_FENCE_FLAG_SHARED | D3D11_FENCE_FLAG_SHARED_CROSS_ADAPTER |
                           D3D11_FENCE_FLAG_NON_MONITORED;
   if (static_cast<UINT>(Flags) & ~kKnown) return E_INVALIDARG;
   Fence* fence = new (std::nothrow) Fence(*this, InitialValue);
