@@ -31,6 +31,10 @@ RuntimeServer::RuntimeServer(RuntimeService& service, const RuntimeOptions& opti
   socket_ = zmq_socket(context_, ZMQ_ROUTER);
   const int linger = 0;
   zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
+  // No command comes near this; a peer that sends more is disconnected
+  // instead of making the runtime hold its bytes.
+  const int64_t maxMessage = 1 << 20;
+  zmq_setsockopt(socket_, ZMQ_MAXMSGSIZE, &maxMessage, sizeof maxMessage);
   const std::string endpoint = "tcp://127.0.0.1:" + std::to_string(port);
   if (zmq_bind(socket_, endpoint.c_str()) != 0) {
     const std::string reason = zmq_strerror(zmq_errno());
