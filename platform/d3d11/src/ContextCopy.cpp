@@ -209,14 +209,15 @@ HRESULT Context::Map(ID3D11Resource* pResource, UINT Subresource, D3D11_MAP MapT
   if (pMappedResource) *pMappedResource = D3D11_MAPPED_SUBRESOURCE{};
   if (pResource == nullptr || pMappedResource == nullptr) return E_INVALIDARG;
   if (MapFlags & ~static_cast<UINT>(D3D11_MAP_FLAG_DO_NOT_WAIT)) return E_INVALIDARG;
+  const std::uint32_t type = Raw(MapType);
   auto allowed = [&](D3D11_USAGE usage, UINT cpu) {
-    switch (usage) {
+    switch (Raw(usage)) {
       case D3D11_USAGE_STAGING:
-        return (MapType == D3D11_MAP_READ && (cpu & D3D11_CPU_ACCESS_READ)) ||
-               (MapType == D3D11_MAP_WRITE && (cpu & D3D11_CPU_ACCESS_WRITE)) ||
-               (MapType == D3D11_MAP_READ_WRITE && (cpu & D3D11_CPU_ACCESS_READ) && (cpu & D3D11_CPU_ACCESS_WRITE));
+        return (type == D3D11_MAP_READ && (cpu & D3D11_CPU_ACCESS_READ)) ||
+               (type == D3D11_MAP_WRITE && (cpu & D3D11_CPU_ACCESS_WRITE)) ||
+               (type == D3D11_MAP_READ_WRITE && (cpu & D3D11_CPU_ACCESS_READ) && (cpu & D3D11_CPU_ACCESS_WRITE));
       case D3D11_USAGE_DYNAMIC:
-        return MapType == D3D11_MAP_WRITE_DISCARD || MapType == D3D11_MAP_WRITE_NO_OVERWRITE;
+        return type == D3D11_MAP_WRITE_DISCARD || type == D3D11_MAP_WRITE_NO_OVERWRITE;
       default:
         return false;  // default and immutable resources are not mappable
     }

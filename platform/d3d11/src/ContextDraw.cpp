@@ -57,7 +57,7 @@ bool Context::drawIndexed(const void* indices, std::size_t indicesSize, DXGI_FOR
   call.vertexProgram = vs->program();
   call.pixelProgram = ps->program();
   call.hasVertexProgram = call.hasPixelProgram = true;
-  call.topology = static_cast<std::uint32_t>(state_.topology);
+  call.topology = state_.topology;
   for (UINT i = 0; i < VertexInputCount; ++i) call.layout.offsets[i] = layout->offsets()[i];
 
   if (!BufferBytes(state_.vertexBuffers[0].get(), &call.vertices.data, &call.vertices.size)) return false;

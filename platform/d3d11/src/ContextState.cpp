@@ -2,6 +2,7 @@
 // what they bind, getters hand out a new reference to what is bound, as
 // Direct3D does. Calls with slots out of range change nothing.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "Context.h"
@@ -143,10 +144,10 @@ void Context::IAGetIndexBuffer(ID3D11Buffer** pIndexBuffer, DXGI_FORMAT* Format,
   if (Offset) *Offset = state_.indexOffset;
 }
 
-void Context::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY Topology) { state_.topology = Topology; }
+void Context::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY Topology) { state_.topology = Raw(Topology); }
 
 void Context::IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* pTopology) {
-  if (pTopology) *pTopology = state_.topology;
+  if (pTopology) std::memcpy(pTopology, &state_.topology, sizeof state_.topology);
 }
 
 // Rasterizer

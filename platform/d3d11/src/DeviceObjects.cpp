@@ -115,7 +115,7 @@ HRESULT Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* pInputElementD
 HRESULT Device::CreateQuery(const D3D11_QUERY_DESC* pQueryDesc, ID3D11Query** ppQuery) {
   Clear(ppQuery);
   if (pQueryDesc == nullptr) return E_INVALIDARG;
-  if (pQueryDesc->Query != D3D11_QUERY_EVENT) return E_NOTIMPL;  // only event queries are offered
+  if (Raw(pQueryDesc->Query) != D3D11_QUERY_EVENT) return E_NOTIMPL;  // only event queries are offered
   if (pQueryDesc->MiscFlags != 0) return E_INVALIDARG;
   return Deliver(ppQuery, [&]() -> ID3D11Query* { return new (std::nothrow) Query(*this, *pQueryDesc); });
 }
@@ -125,7 +125,7 @@ HRESULT Device::CreateFence(UINT64 InitialValue, D3D11_FENCE_FLAG Flags, REFIID 
   *ppFence = nullptr;
   constexpr UINT kKnown = D3D11_FENCE_FLAG_NONE | D3D11_FENCE_FLAG_SHARED | D3D11_FENCE_FLAG_SHARED_CROSS_ADAPTER |
                           D3D11_FENCE_FLAG_NON_MONITORED;
-  if (static_cast<UINT>(Flags) & ~kKnown) return E_INVALIDARG;
+  if (Raw(Flags) & ~kKnown) return E_INVALIDARG;
   Fence* fence = new (std::nothrow) Fence(*this, InitialValue);
   if (fence == nullptr) return E_OUTOFMEMORY;
   const HRESULT hr = fence->QueryInterface(ReturnedInterface, ppFence);

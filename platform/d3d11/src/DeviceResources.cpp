@@ -24,7 +24,7 @@ UINT FullMipChain(UINT width, UINT height) {
 }
 
 // The usage rules both resource kinds share.
-bool UsageAllowed(D3D11_USAGE usage, UINT bindFlags, UINT cpuFlags, bool hasData) {
+bool UsageAllowed(std::uint32_t usage, UINT bindFlags, UINT cpuFlags, bool hasData) {
   if (cpuFlags & ~kCpuFlags) return false;
   switch (usage) {
     case D3D11_USAGE_DEFAULT:
@@ -58,7 +58,7 @@ HRESULT CheckTextureDesc(const D3D11_TEXTURE2D_DESC& requested, bool hasData, D3
   if (d.BindFlags & ~kTextureBindFlags) return E_INVALIDARG;  // no depth-stencil or unordered-access textures
   if ((d.BindFlags & D3D11_BIND_RENDER_TARGET) && !info->typeless && !info->renderTarget) return E_INVALIDARG;
   if ((d.BindFlags & D3D11_BIND_SHADER_RESOURCE) && !info->typeless && !info->shaderResource) return E_INVALIDARG;
-  if (!UsageAllowed(d.Usage, d.BindFlags, d.CPUAccessFlags, hasData)) return E_INVALIDARG;
+  if (!UsageAllowed(Raw(d.Usage), d.BindFlags, d.CPUAccessFlags, hasData)) return E_INVALIDARG;
   if (d.Usage == D3D11_USAGE_DYNAMIC && (d.MipLevels != 1 || d.ArraySize != 1)) return E_INVALIDARG;
   constexpr UINT kMiscAllowed = D3D11_RESOURCE_MISC_SHARED | D3D11_RESOURCE_MISC_TEXTURECUBE;
   if (d.MiscFlags & ~kMiscAllowed) return E_INVALIDARG;  // keyed mutexes, NT handles, GDI and mip generation
@@ -83,7 +83,7 @@ HRESULT CheckBufferDesc(const D3D11_BUFFER_DESC& d, bool hasData) {
       return E_INVALIDARG;
     }
   }
-  if (!UsageAllowed(d.Usage, d.BindFlags, d.CPUAccessFlags, hasData)) return E_INVALIDARG;
+  if (!UsageAllowed(Raw(d.Usage), d.BindFlags, d.CPUAccessFlags, hasData)) return E_INVALIDARG;
   return S_OK;
 }
 

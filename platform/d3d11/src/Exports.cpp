@@ -8,7 +8,7 @@
 namespace QuorD3D11 {
 namespace {
 
-bool KnownLevel(D3D_FEATURE_LEVEL level) {
+bool KnownLevel(std::uint32_t level) {
   switch (level) {
     case D3D_FEATURE_LEVEL_9_1:
     case D3D_FEATURE_LEVEL_9_2:
@@ -24,7 +24,7 @@ bool KnownLevel(D3D_FEATURE_LEVEL level) {
   return false;
 }
 
-bool Offered(D3D_FEATURE_LEVEL level) { return level >= D3D_FEATURE_LEVEL_9_1 && level <= D3D_FEATURE_LEVEL_11_1; }
+bool Offered(std::uint32_t level) { return level >= D3D_FEATURE_LEVEL_9_1 && level <= D3D_FEATURE_LEVEL_11_1; }
 
 HRESULT CreateDevice(IDXGIAdapter* pAdapter, D3D_DRIVER_TYPE DriverType, HMODULE Software, UINT Flags,
                      const D3D_FEATURE_LEVEL* pFeatureLevels, UINT FeatureLevels, UINT SDKVersion,
@@ -34,17 +34,19 @@ HRESULT CreateDevice(IDXGIAdapter* pAdapter, D3D_DRIVER_TYPE DriverType, HMODULE
   if (ppImmediateContext) *ppImmediateContext = nullptr;
   if (SDKVersion != D3D11_SDK_VERSION) return E_INVALIDARG;
   // An adapter goes with D3D_DRIVER_TYPE_UNKNOWN, a driver type without one.
-  if ((pAdapter != nullptr) != (DriverType == D3D_DRIVER_TYPE_UNKNOWN)) return E_INVALIDARG;
-  if (DriverType == D3D_DRIVER_TYPE_SOFTWARE && Software == nullptr) return E_INVALIDARG;
-  if (DriverType == D3D_DRIVER_TYPE_NULL || DriverType == D3D_DRIVER_TYPE_SOFTWARE) return DXGI_ERROR_UNSUPPORTED;
-  if (DriverType > D3D_DRIVER_TYPE_WARP) return E_INVALIDARG;
+  if ((pAdapter != nullptr) != (Raw(DriverType) == D3D_DRIVER_TYPE_UNKNOWN)) return E_INVALIDARG;
+  const std::uint32_t type = Raw(DriverType);
+  if (type > D3D_DRIVER_TYPE_WARP) return E_INVALIDARG;
+  if (type == D3D_DRIVER_TYPE_SOFTWARE && Software == nullptr) return E_INVALIDARG;
+  if (type == D3D_DRIVER_TYPE_NULL || type == D3D_DRIVER_TYPE_SOFTWARE) return DXGI_ERROR_UNSUPPORTED;
 
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;  // the first of the default list
   if (pFeatureLevels != nullptr && FeatureLevels > 0) {
     bool found = false;
     for (UINT i = 0; i < FeatureLevels; ++i) {
-      if (!KnownLevel(pFeatureLevels[i])) return E_INVALIDARG;
-      if (!found && Offered(pFeatureLevels[i])) {
+      const std::uint32_t candidate = Raw(pFeatureLevels[i]);
+      if (!KnownLevel(candidate)) return E_INVALIDARG;
+      if (!found && Offered(candidate)) {
         level = pFeatureLevels[i];
         found = true;
       }

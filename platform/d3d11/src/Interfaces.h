@@ -10,6 +10,7 @@
 #include <dxgi1_2.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace QuorD3D11 {
 
@@ -26,6 +27,17 @@ T* Implementation(IUnknown* object) {
   void* implementation = nullptr;
   if (FAILED(object->QueryInterface(T::kIid, &implementation))) return nullptr;
   return static_cast<T*>(implementation);
+}
+
+// The number an application stored in an enum-typed field or argument. It
+// may be any 32-bit value, outside the enum's range too, so the device reads
+// it as bytes rather than loading it as the enum.
+template <typename E>
+std::uint32_t Raw(const E& value) {
+  static_assert(sizeof(E) == sizeof(std::uint32_t));
+  std::uint32_t raw;
+  std::memcpy(&raw, &value, sizeof raw);
+  return raw;
 }
 
 // In QueryInterface of T: answers T::kIid with the implementation itself.

@@ -32,7 +32,7 @@ struct PipelineState {
   ComRef<ID3D11Buffer> indexBuffer;
   DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
   UINT indexOffset = 0;
-  D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  std::uint32_t topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;  // as given, any value
 
   // Shader stages
   StageState<ID3D11VertexShader> vs;

@@ -67,7 +67,7 @@ HRESULT ResolveInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
     const D3D11_INPUT_ELEMENT_DESC& e = elements[i];
     const std::uint32_t bytes = VertexElementBytes(e.Format);
     if (e.SemanticName == nullptr || bytes == 0 || e.InputSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
-        (e.InputSlotClass != D3D11_INPUT_PER_VERTEX_DATA && e.InputSlotClass != D3D11_INPUT_PER_INSTANCE_DATA)) {
+        (Raw(e.InputSlotClass) != D3D11_INPUT_PER_VERTEX_DATA && Raw(e.InputSlotClass) != D3D11_INPUT_PER_INSTANCE_DATA)) {
       return E_INVALIDARG;
     }
     const std::uint32_t offset = e.AlignedByteOffset == D3D11_APPEND_ALIGNED_ELEMENT ? slotEnd[e.InputSlot]
@@ -79,7 +79,7 @@ HRESULT ResolveInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
     if (provided & (1u << input)) return E_INVALIDARG;  // the same semantic twice
     provided |= 1u << input;
     // The programs read per-vertex data of slot 0 only.
-    if (e.InputSlot == 0 && e.InputSlotClass == D3D11_INPUT_PER_VERTEX_DATA) offsets[input] = offset;
+    if (e.InputSlot == 0 && Raw(e.InputSlotClass) == D3D11_INPUT_PER_VERTEX_DATA) offsets[input] = offset;
   }
   const std::uint32_t needed = ProgramInputs(parsed->program);
   if ((needed & provided) != needed) return E_INVALIDARG;  // the program reads an input nobody feeds

@@ -5,7 +5,7 @@
 namespace QuorD3D11 {
 namespace {
 
-bool ValidBlend(D3D11_BLEND blend, bool alpha) {
+bool ValidBlend(std::uint32_t blend, bool alpha) {
   switch (blend) {
     case D3D11_BLEND_ZERO:
     case D3D11_BLEND_ONE:
@@ -31,9 +31,9 @@ bool ValidBlend(D3D11_BLEND blend, bool alpha) {
   }
 }
 
-bool ValidOp(D3D11_BLEND_OP op) { return op >= D3D11_BLEND_OP_ADD && op <= D3D11_BLEND_OP_MAX; }
+bool ValidOp(std::uint32_t op) { return op >= D3D11_BLEND_OP_ADD && op <= D3D11_BLEND_OP_MAX; }
 
-bool ValidAddress(D3D11_TEXTURE_ADDRESS_MODE mode) {
+bool ValidAddress(std::uint32_t mode) {
   return mode >= D3D11_TEXTURE_ADDRESS_WRAP && mode <= D3D11_TEXTURE_ADDRESS_MIRROR_ONCE;
 }
 
@@ -45,8 +45,9 @@ bool ValidBlendDesc(const D3D11_BLEND_DESC& desc) {
     const D3D11_RENDER_TARGET_BLEND_DESC& rt = desc.RenderTarget[i];
     if (rt.RenderTargetWriteMask > D3D11_COLOR_WRITE_ENABLE_ALL) return false;
     if (!rt.BlendEnable) continue;
-    if (!ValidBlend(rt.SrcBlend, false) || !ValidBlend(rt.DestBlend, false) || !ValidOp(rt.BlendOp) ||
-        !ValidBlend(rt.SrcBlendAlpha, true) || !ValidBlend(rt.DestBlendAlpha, true) || !ValidOp(rt.BlendOpAlpha)) {
+    if (!ValidBlend(Raw(rt.SrcBlend), false) || !ValidBlend(Raw(rt.DestBlend), false) || !ValidOp(Raw(rt.BlendOp)) ||
+        !ValidBlend(Raw(rt.SrcBlendAlpha), true) || !ValidBlend(Raw(rt.DestBlendAlpha), true) ||
+        !ValidOp(Raw(rt.BlendOpAlpha))) {
       return false;
     }
   }
@@ -54,13 +55,15 @@ bool ValidBlendDesc(const D3D11_BLEND_DESC& desc) {
 }
 
 bool ValidRasterizerDesc(const D3D11_RASTERIZER_DESC& desc) {
-  return (desc.FillMode == D3D11_FILL_SOLID || desc.FillMode == D3D11_FILL_WIREFRAME) &&
-         desc.CullMode >= D3D11_CULL_NONE && desc.CullMode <= D3D11_CULL_BACK && !std::isnan(desc.DepthBiasClamp) &&
+  const std::uint32_t fill = Raw(desc.FillMode), cull = Raw(desc.CullMode);
+  return (fill == D3D11_FILL_SOLID || fill == D3D11_FILL_WIREFRAME) && cull >= D3D11_CULL_NONE &&
+         cull <= D3D11_CULL_BACK && !std::isnan(desc.DepthBiasClamp) &&
          !std::isnan(desc.SlopeScaledDepthBias);
 }
 
 bool ValidSamplerDesc(const D3D11_SAMPLER_DESC& desc) {
-  switch (desc.Filter) {
+  const std::uint32_t filter = Raw(desc.Filter);
+  switch (filter) {
     case D3D11_FILTER_MIN_MAG_MIP_POINT:
     case D3D11_FILTER_MIN_MAG_POINT_MIP_LINEAR:
     case D3D11_FILTER_MIN_POINT_MAG_LINEAR_MIP_POINT:
@@ -83,14 +86,15 @@ bool ValidSamplerDesc(const D3D11_SAMPLER_DESC& desc) {
     default:
       return false;
   }
-  const bool anisotropic = desc.Filter == D3D11_FILTER_ANISOTROPIC || desc.Filter == D3D11_FILTER_COMPARISON_ANISOTROPIC;
+  const bool anisotropic = filter == D3D11_FILTER_ANISOTROPIC || filter == D3D11_FILTER_COMPARISON_ANISOTROPIC;
   if (anisotropic && (desc.MaxAnisotropy < 1 || desc.MaxAnisotropy > 16)) return false;
   if (desc.MaxAnisotropy > 16) return false;
-  const bool comparison = (desc.Filter & 0x80) != 0;
-  if (comparison && (desc.ComparisonFunc < D3D11_COMPARISON_NEVER || desc.ComparisonFunc > D3D11_COMPARISON_ALWAYS)) {
+  const bool comparison = (filter & 0x80) != 0;
+  const std::uint32_t func = Raw(desc.ComparisonFunc);
+  if (comparison && (func < D3D11_COMPARISON_NEVER || func > D3D11_COMPARISON_ALWAYS)) {
     return false;
   }
-  return ValidAddress(desc.AddressU) && ValidAddress(desc.AddressV) && ValidAddress(desc.AddressW) &&
+  return ValidAddress(Raw(desc.AddressU)) && ValidAddress(Raw(desc.AddressV)) && ValidAddress(Raw(desc.AddressW)) &&
          !std::isnan(desc.MipLODBias) && !std::isnan(desc.MinLOD) && !std::isnan(desc.MaxLOD);
 }
 

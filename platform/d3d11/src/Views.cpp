@@ -58,7 +58,7 @@ HRESULT ResolveShaderResourceView(const Texture2D& texture, const D3D11_SHADER_R
   ViewRange r;
   if (!ResolveFormat(texture, d.Format, false, &r.format)) return E_INVALIDARG;
   d.Format = r.format;
-  switch (d.ViewDimension) {
+  switch (Raw(d.ViewDimension)) {
     case D3D11_SRV_DIMENSION_TEXTURE2D:
       if (!ResolveMips(td.MipLevels, d.Texture2D.MostDetailedMip, d.Texture2D.MipLevels, &r.mipCount)) {
         return E_INVALIDARG;
@@ -113,7 +113,7 @@ HRESULT ResolveRenderTargetView(const Texture2D& texture, const D3D11_RENDER_TAR
   ViewRange r;
   if (!ResolveFormat(texture, d.Format, true, &r.format)) return E_INVALIDARG;
   d.Format = r.format;
-  switch (d.ViewDimension) {
+  switch (Raw(d.ViewDimension)) {
     case D3D11_RTV_DIMENSION_TEXTURE2D:
       if (d.Texture2D.MipSlice >= td.MipLevels) return E_INVALIDARG;
       r.firstMip = d.Texture2D.MipSlice;
