@@ -283,9 +283,8 @@ void Context::ClearState() { dropState(); }
 void Context::dropState() {
   // Swap the state out first: releasing a binding may run arbitrary
   // destructors, which must find the context already cleared.
-  auto old = std::make_unique<PipelineState>();
-  std::swap(*old, state_);
-  old.reset();
+  PipelineState old;
+  std::swap(old, state_);
 }
 
 }  // namespace QuorD3D11

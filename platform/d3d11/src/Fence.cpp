@@ -13,21 +13,17 @@ HRESULT Fence::QueryInterface(REFIID riid, void** ppvObject) {
 }
 
 void Fence::signal(UINT64 value) {
-  std::vector<HANDLE> due;
   {
     std::lock_guard lock(mutex_);
     value_ = value;
-    for (auto it = waiting_.begin(); it != waiting_.end();) {
-      if (it->first <= value) {
-        due.push_back(it->second);
-        it = waiting_.erase(it);
-      } else {
-        ++it;
-      }
+    // Setting an event never blocks or calls back, so it happens under the
+    // lock, and removing the entries needs no allocation.
+    for (const auto& [target, event] : waiting_) {
+      if (target <= value) SetEvent(event);
     }
+    std::erase_if(waiting_, [value](const auto& entry) { return entry.first <= value; });
   }
   reached_.notify_all();
-  for (HANDLE event : due) SetEvent(event);
 }
 
 HRESULT Fence::CreateSharedHandle(const SECURITY_ATTRIBUTES*, DWORD, LPCWSTR, HANDLE* pHandle) {
