@@ -25,6 +25,15 @@ class RegionSwapLock {
   void lock() noexcept {
     for (uint32_t attempt = 0; !try_lock(); ++attempt) backOff(attempt);
   }
+  // As lock(), but gives up after `limit`; false when it did.
+  bool lockFor(std::chrono::milliseconds limit) noexcept {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (uint32_t attempt = 0; !try_lock(); ++attempt) {
+      if (attempt >= kPauseSteps + kYieldSteps && std::chrono::steady_clock::now() >= deadline) return false;
+      backOff(attempt);
+    }
+    return true;
+  }
   bool try_lock() noexcept {
     int32_t expected = 0;
     return word_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);

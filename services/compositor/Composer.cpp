@@ -115,7 +115,9 @@ Composer::Composer(int eyeWidth, int eyeHeight) : eyeWidth_(eyeWidth), eyeHeight
   Check(device_->CreateBuffer(&buffer, &data, constants_.put()), "CreateBuffer(constants)");
 
   D3D11_SAMPLER_DESC sampler{};
-  sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+  // Eye images map 1:1 onto their half of the display: point sampling
+  // gives the same pixels as linear filtering there, at less cost.
+  sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
   sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
   sampler.ComparisonFunc = D3D11_COMPARISON_NEVER;
   sampler.MaxLOD = D3D11_FLOAT32_MAX;

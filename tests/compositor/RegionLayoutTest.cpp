@@ -1,0 +1,74 @@
+// The layer region's pose form and its swap lock, the two parts of the
+// record whose behaviour the static layout checks cannot cover.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "compositor/QuorCompositorClient.h"
+#include "compositor/RegionSwapLock.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RegionPose, DropsOnlyTheStandingPosition) {
+  Pose pose;
+  auto* bytes = reinterpret_cast<uint8_t*>(&pose);
+  for (size_t i = 0; i < sizeof pose; ++i) bytes[i] = static_cast<uint8_t>(i + 1);
+  const Quor::RegionPose region = Quor::ToRegionPose(pose);
+  EXPECT_EQ(region.reserved, 0);
+  EXPECT_EQ(std::memcmp(region.poseHead, bytes, 68), 0);
+  EXPECT_EQ(std::memcmp(region.poseTail, bytes + 80, 24), 0);
+}
+
+// swapBuffers flips 0 -> 1 -> 0 and waits for a holder of the lock, which a
+// peer process may be.
+TEST(SwapLock, FlipWaitsForTheHolder) {
+  auto layer = std::make_shared<Quor::ClientLayerInfo>(nullptr, "g", Quor::CompositorLayerCreateInfo{});
+  alignas(8) static Quor::LayerRegion region{};
+  layer->view = &region;
+
+  Quor::swapBuffers({layer});
+  EXPECT_EQ(region.writeIndex, 1);
+  Quor::swapBuffers({layer});
+  EXPECT_EQ(region.writeIndex, 0);
+
+  Quor::RegionSwapLock holder(region);
+  ASSERT_TRUE(holder.try_lock());
+  EXPECT_FALSE(Quor::RegionSwapLock(region).try_lock());
+  std::atomic<bool> flipped{false};
+  std::thread flipper([&] {
+    Quor::swapBuffers({layer});
+    flipped.store(true);
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(flipped.load());
+  EXPECT_EQ(Quor::LoadWriteIndex(region), 0);
+  holder.unlock();
+  flipper.join();
+  EXPECT_EQ(region.writeIndex, 1);
+  EXPECT_EQ(region.swapLock, 0);
+
+  // A holder that never lets go delays the flip, but not for ever; the word
+  // stays the holder's.
+  ASSERT_TRUE(holder.try_lock());
+  const auto start = std::chrono::steady_clock::now();
+  Quor::swapBuffers({layer});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+  EXPECT_EQ(region.writeIndex, 0);
+  EXPECT_EQ(region.swapLock, 1);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("held for more than 150 ms; flipping without it", 'W'), 1);
+
+  // Releasing by force works whoever holds it, and is a no-op when free.
+  region.swapLock = 1;
+  EXPECT_TRUE(Quor::RegionSwapLock(region).forceRelease());
+  EXPECT_FALSE(Quor::RegionSwapLock(region).forceRelease());
+  EXPECT_EQ(region.swapLock, 0);
+}
+
+}  // namespace
