@@ -236,4 +236,36 @@ TEST(Resource, StateObjectsAndShadersRefuseBadDescriptions) {
   EXPECT_EQ(d.device->CreateQuery(nullptr, query.put()), E_INVALIDARG);
 }
 
+TEST(Resource, FormatSupportSaysWhatTheDeviceDoesWithAFormat) {
+  DeviceAndContext d;
+  CreateDevice(d);
+  const struct {
+    DXGI_FORMAT format;
+    UINT present;
+    UINT absent;
+  } cases[] = {
+      {DXGI_FORMAT_R8G8B8A8_UNORM,
+       D3D11_FORMAT_SUPPORT_TEXTURE2D | D3D11_FORMAT_SUPPORT_SHADER_SAMPLE | D3D11_FORMAT_SUPPORT_RENDER_TARGET |
+           D3D11_FORMAT_SUPPORT_BLENDABLE | D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER,
+       D3D11_FORMAT_SUPPORT_DEPTH_STENCIL | D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET},
+      {DXGI_FORMAT_BC1_UNORM, D3D11_FORMAT_SUPPORT_TEXTURE2D | D3D11_FORMAT_SUPPORT_SHADER_SAMPLE,
+       D3D11_FORMAT_SUPPORT_RENDER_TARGET},
+      {DXGI_FORMAT_R8G8B8A8_TYPELESS, D3D11_FORMAT_SUPPORT_TEXTURE2D,
+       D3D11_FORMAT_SUPPORT_SHADER_SAMPLE | D3D11_FORMAT_SUPPORT_RENDER_TARGET},
+      {DXGI_FORMAT_R32_UINT, D3D11_FORMAT_SUPPORT_IA_INDEX_BUFFER | D3D11_FORMAT_SUPPORT_TEXTURE2D,
+       D3D11_FORMAT_SUPPORT_SHADER_SAMPLE},
+      {DXGI_FORMAT_R32G32B32_FLOAT, D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER, D3D11_FORMAT_SUPPORT_IA_INDEX_BUFFER},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    UINT support = 0;
+    ASSERT_EQ(d.device->CheckFormatSupport(c.format, &support), S_OK);
+    EXPECT_EQ(support & c.present, c.present);
+    EXPECT_EQ(support & c.absent, 0u);
+  }
+  UINT support = 7;
+  EXPECT_EQ(d.device->CheckFormatSupport(DXGI_FORMAT_BC7_UNORM, &support), E_FAIL);
+  EXPECT_EQ(support, 0u);
+}
+
 }  // namespace

@@ -119,6 +119,41 @@ void Device::GetImmediateContext3(ID3D11DeviceContext3** ppImmediateContext) {
   *ppImmediateContext = context_.get();
 }
 
+// What the device does with each format: textures of every stored format,
+// sampling and drawing where the rasteriser reads and writes the format,
+// vertex and index data of the input assembler's formats.
+HRESULT Device::CheckFormatSupport(DXGI_FORMAT Format, UINT* pFormatSupport) {
+  if (pFormatSupport == nullptr) return E_INVALIDARG;
+  UINT support = 0;
+  if (const FormatInfo* info = FindFormat(Format)) {
+    support |= D3D11_FORMAT_SUPPORT_TEXTURE2D | D3D11_FORMAT_SUPPORT_TEXTURECUBE | D3D11_FORMAT_SUPPORT_MIP |
+               D3D11_FORMAT_SUPPORT_CPU_LOCKABLE;
+    if (!info->typeless && info->renderTarget && info->blockSize == 1) support |= D3D11_FORMAT_SUPPORT_RENDER_TARGET;
+  }
+  switch (Raw(Format)) {
+    case DXGI_FORMAT_R8G8B8A8_UNORM:
+    case DXGI_FORMAT_R8G8B8A8_UNORM_SRGB:
+    case DXGI_FORMAT_B8G8R8A8_UNORM:
+    case DXGI_FORMAT_B8G8R8A8_UNORM_SRGB:
+    case DXGI_FORMAT_R8_UNORM:
+      support |= D3D11_FORMAT_SUPPORT_SHADER_LOAD | D3D11_FORMAT_SUPPORT_SHADER_SAMPLE | D3D11_FORMAT_SUPPORT_BLENDABLE;
+      break;
+    case DXGI_FORMAT_BC1_UNORM:
+    case DXGI_FORMAT_BC1_UNORM_SRGB:
+      support |= D3D11_FORMAT_SUPPORT_SHADER_LOAD | D3D11_FORMAT_SUPPORT_SHADER_SAMPLE;
+      break;
+    case DXGI_FORMAT_R16_UINT:
+    case DXGI_FORMAT_R32_UINT:
+      support |= D3D11_FORMAT_SUPPORT_IA_INDEX_BUFFER;
+      break;
+    default:
+      break;
+  }
+  if (VertexElementBytes(Format) != 0) support |= D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER;
+  *pFormatSupport = support;
+  return support == 0 ? E_FAIL : S_OK;  // E_FAIL: a format the device does not know
+}
+
 HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT Format, UINT SampleCount, UINT* pNumQualityLevels) {
   if (pNumQualityLevels == nullptr) return E_INVALIDARG;
   // No multisampling: one level for a single sample of a known format.

@@ -76,10 +76,6 @@ HRESULT Device::CreateDeferredContext(UINT, ID3D11DeviceContext** ppDeferredCont
   return E_NOTIMPL;
 }
 
-HRESULT Device::CheckFormatSupport(DXGI_FORMAT, UINT*) {
-  return E_NOTIMPL;
-}
-
 void Device::CheckCounterInfo(D3D11_COUNTER_INFO*) {
 }
 
