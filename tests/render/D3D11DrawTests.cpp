@@ -19,7 +19,7 @@ namespace {
 
 using QuorTest::D3DBackendTest;
 using QuorTest::Pixels;
-using QuorTest::QuadSpec;
+using QuorTest::QuadShape;
 using QuorTest::Rgba;
 
 constexpr int kSize = 4;
@@ -68,13 +68,13 @@ TEST_F(DrawTest, EveryShaderPairComputesWhatItsKindSays) {
        [&](DrawTest& t, Quor::IEntity& e) {
          e.setTexture(t.textureOf({texel}, 1, 1));
          e.setColor(glm::vec4(0.5f, 1.0f, 0.25f, 1.0f));
-         e.setMesh(QuorTest::MakeQuad(*t.backend, QuadSpec{}));
+         e.setMesh(QuorTest::MakeQuad(*t.backend, QuadShape{}));
        },
        [](int, int) { return Rgba(100, 100, 13, 255); }},
       {Quor::Shader::PureColor,
        [](DrawTest& t, Quor::IEntity& e) {
          e.setColor(glm::vec4(0.25f, 0.5f, 0.75f, 1.0f));
-         e.setMesh(QuorTest::MakeQuad(*t.backend, QuadSpec{}));
+         e.setMesh(QuorTest::MakeQuad(*t.backend, QuadShape{}));
        },
        [](int, int) { return Rgba(64, 128, 191, 255); }},
       {Quor::Shader::ChromaticAberration,
@@ -83,7 +83,7 @@ TEST_F(DrawTest, EveryShaderPairComputesWhatItsKindSays) {
          e.setTexture(t.textureOf({Rgba(200, 10, 20, 255), Rgba(30, 180, 40, 255), Rgba(50, 60, 160, 255),
                                    Rgba(0, 0, 0, 255)},
                                   4, 1));
-         QuadSpec quad;
+         QuadShape quad;
          quad.red[0] = 0.125f;
          quad.green[0] = 0.375f;
          quad.blue[0] = 0.625f;
@@ -95,7 +95,7 @@ TEST_F(DrawTest, EveryShaderPairComputesWhatItsKindSays) {
        [&](DrawTest& t, Quor::IEntity& e) {
          e.setTexture(t.textureOf({Rgba(128, 7, 7, 7)}, 1, 1));
          e.setColor(glm::vec4(0.9f, 0.9f, 0.9f, 0.5f));
-         QuadSpec quad;
+         QuadShape quad;
          quad.green[0] = 0.2f;
          quad.green[1] = 0.4f;
          quad.blue[0] = 0.6f;
@@ -113,7 +113,7 @@ TEST_F(DrawTest, EveryShaderPairComputesWhatItsKindSays) {
                                                      Rgba(10, 120, 230, 255), Rgba(255, 0, 255, 255)},
                                                     8));
          e.setTexture(cube);
-         QuadSpec quad;
+         QuadShape quad;
          quad.z = 1.0f;
          e.setMesh(QuorTest::MakeQuad(*t.backend, quad));
        },
@@ -121,7 +121,7 @@ TEST_F(DrawTest, EveryShaderPairComputesWhatItsKindSays) {
       {Quor::Shader::Chaperone,
        [&](DrawTest& t, Quor::IEntity& e) {
          e.setTexture(t.textureOf({texel}, 1, 1));
-         QuadSpec quad;  // the plane's normal (0, 0, 1) in the green and blue coordinates
+         QuadShape quad;  // the plane's normal (0, 0, 1) in the green and blue coordinates
          quad.green[0] = 0.0f;
          quad.green[1] = 0.0f;
          quad.blue[0] = 1.0f;
@@ -156,7 +156,7 @@ TEST_F(DrawTest, AlphaBlendingMixesWithTheTargetAndOpaqueReplacesIt) {
   auto entity = backend->createEntity();
   entity->setShader(Quor::Shader::PureColor);
   entity->setColor(glm::vec4(1.0f, 0.0f, 0.0f, 0.5f));
-  entity->setMesh(QuorTest::MakeQuad(*backend, QuadSpec{}));
+  entity->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
   struct Case {
     int blendMode;
     uint32_t expected;
@@ -179,13 +179,13 @@ TEST_F(DrawTest, ChildrenDrawUnderTheirParentAndVisibilityAndMasksDecide) {
   auto parent = backend->createEntity();
   parent->setShader(Quor::Shader::PureColor);
   parent->setColor(glm::vec4(1, 0, 0, 1));
-  parent->setMesh(QuorTest::MakeQuad(*backend, QuadSpec{}));
+  parent->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
   parent->transform().setScale(glm::vec3(0.5f, 1.0f, 1.0f));
   parent->transform().setPosition(glm::vec3(-0.5f, 0.0f, 0.0f));
   auto child = backend->createEntity();
   child->setShader(Quor::Shader::PureColor);
   child->setColor(glm::vec4(0, 1, 0, 1));
-  child->setMesh(QuorTest::MakeQuad(*backend, QuadSpec{}));
+  child->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
   child->transform().setPosition(glm::vec3(2.0f, 0.0f, 0.0f));  // in the parent's space: scaled by 0.5
   parent->addChild(child);
 
@@ -217,7 +217,7 @@ TEST_F(DrawTest, APassWithoutACameraKeepsTheViewportAndDrawsWithTheIdentity) {
   auto entity = backend->createEntity();
   entity->setShader(Quor::Shader::PureColor);
   entity->setColor(glm::vec4(0, 1, 0, 1));
-  entity->setMesh(QuorTest::MakeQuad(*backend, QuadSpec{}));
+  entity->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
   const Pixels out = draw(entity, false);
 
   const auto viewports = QuorTest::BoundViewports(host->context.get());
@@ -243,7 +243,7 @@ TEST_F(DrawTest, ACameraViewportAndPerspectivePlaceTheEntity) {
   auto entity = backend->createEntity();
   entity->setShader(Quor::Shader::PureColor);
   entity->setColor(glm::vec4(1, 1, 0, 1));
-  entity->setMesh(QuorTest::MakeQuad(*backend, QuadSpec{}));
+  entity->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
   auto big = backend->createRenderTexture(8, 8, Quor::SharedTextureAccess::None);
   big->setClearColor(glm::vec4(0, 0, 1, 1));
   auto pass = big->createRenderPass(camera, entity);

@@ -23,7 +23,7 @@ namespace {
 using QuorTest::D3DBackendTest;
 using QuorTest::ErrorText;
 using QuorTest::Pixels;
-using QuorTest::QuadSpec;
+using QuorTest::QuadShape;
 using QuorTest::Rgba;
 using Quor::ComPtr;
 
@@ -211,7 +211,7 @@ TEST_F(D3DBackendTest, RestoreStateGivesBackEveryBindingTheHostHadSet) {
   Quor_DX11Texture descriptor;
   descriptor.texture = hostTexture.get();
   entity->setTexture(backend->createTextureFromPointer(descriptor));
-  entity->setMesh(QuorTest::MakeQuad(*backend, QuadSpec{}));
+  entity->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
   target->createRenderPass(backend->createCamera(glm::mat4(1.0f), {}), entity)->drawAndWait(true);
   backend->RestoreState();
   state.expectApplied(host->context.get());
@@ -230,7 +230,7 @@ TEST_F(D3DBackendTest, ABackendDestroyedWithASavedStateRestoresIt) {
   auto target = backend->createRenderTexture(4, 4, Quor::SharedTextureAccess::None);
   auto entity = backend->createEntity();
   entity->setShader(Quor::Shader::PureColor);
-  entity->setMesh(QuorTest::MakeQuad(*backend, QuadSpec{}));
+  entity->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
   target->createRenderPass(backend->createCamera(glm::mat4(1.0f), {}), entity)->drawAndWait(false);
   entity.reset();
   target.reset();
@@ -388,7 +388,7 @@ TEST_F(D3DBackendTest, FailuresNameWhatFailed) {
   auto target = backend->createRenderTexture(2, 2, Quor::SharedTextureAccess::None);
   auto entity = backend->createEntity();
   entity->setShader(static_cast<Quor::Shader>(9));
-  entity->setMesh(QuorTest::MakeQuad(*backend, QuadSpec{}));
+  entity->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
   auto pass = target->createRenderPass(nullptr, entity);
   EXPECT_EQ(ErrorText([&] { pass->drawAndWait(false); }), "Invalid shader: Quor::Shader(9)");
   EXPECT_EQ(backend->getBackbuffer(), nullptr);

@@ -18,20 +18,20 @@ std::string ErrorText(const std::function<void()>& action) {
   return "(no exception)";
 }
 
-std::shared_ptr<Quor::IMesh> MakeQuad(Quor::IRenderingBackend& backend, const QuadSpec& spec) {
+std::shared_ptr<Quor::IMesh> MakeQuad(Quor::IRenderingBackend& backend, const QuadShape& shape) {
   const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
   std::vector<Quor::Vertex> vertices;
   for (const auto& corner : corners) {
     Quor::Vertex v;
     v.position[0] = corner[0];
     v.position[1] = corner[1];
-    v.position[2] = spec.z;
+    v.position[2] = shape.z;
     for (int i = 0; i < 2; ++i) {
-      v.texRed[i] = spec.red[i];
-      v.texGreen[i] = spec.green[i];
-      v.texBlue[i] = spec.blue[i];
+      v.texRed[i] = shape.red[i];
+      v.texGreen[i] = shape.green[i];
+      v.texBlue[i] = shape.blue[i];
     }
-    v.weight = spec.weight;
+    v.weight = shape.weight;
     vertices.push_back(v);
   }
   return backend.createMesh(std::move(vertices), {0, 1, 2, 2, 3, 0});

@@ -22,14 +22,14 @@ std::string ErrorText(const std::function<void()>& action);
 // every vertex for the three channels (so a 1x1 or a texel-centre sample is
 // the same everywhere) unless `spread` gives each corner the copy path's
 // coordinates of the unit square.
-struct QuadSpec {
+struct QuadShape {
   float z = 0.0f;
   float red[2] = {0.5f, 0.5f};
   float green[2] = {0.5f, 0.5f};
   float blue[2] = {0.5f, 0.5f};
   float weight = 1.0f;
 };
-std::shared_ptr<Quor::IMesh> MakeQuad(Quor::IRenderingBackend& backend, const QuadSpec& spec);
+std::shared_ptr<Quor::IMesh> MakeQuad(Quor::IRenderingBackend& backend, const QuadShape& shape);
 
 // An RGBA8 image of side x side pixels per layer, each layer of one colour.
 Quor::Image SolidImage(const std::vector<uint32_t>& layerPixels, uint64_t side = 1);
