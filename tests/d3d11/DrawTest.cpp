@@ -1,0 +1,209 @@
+// The module's copy pass through the device: a host texture drawn with the
+// PureTexture program onto a shared render texture, a fence whose Win32
+// event is waited on, and a second device that opens the shared texture and
+// finds the host's texels; and draws that lack a piece of state, which draw
+// nothing.
+#include <windows.h>
+
+#include <QuorShaderPrograms.h>
+
+#include <array>
+
+#include "D3D11TestSupport.h"
+
+namespace {
+
+using namespace QuorD3D11Test;
+using QuorShaderPrograms::Descriptor;
+using QuorShaderPrograms::Program;
+using QuorShaderPrograms::Stage;
+
+struct Vertex {
+  float position[3];
+  float texcoord[3][2];
+  float tenth;
+};
+
+// The module's full-target quad and its identity constants.
+class CopyPass {
+ public:
+  explicit CopyPass(ID3D11Device* device) : device_(device) {
+    const auto vsBlob = Descriptor(Program::PureTexture, Stage::Vertex);
+    const auto psBlob = Descriptor(Program::PureTexture, Stage::Pixel);
+    EXPECT_EQ(device->CreateVertexShader(vsBlob.data(), vsBlob.size(), nullptr, vs.put()), S_OK);
+    EXPECT_EQ(device->CreatePixelShader(psBlob.data(), psBlob.size(), nullptr, ps.put()), S_OK);
+    const D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 3, DXGI_FORMAT_R32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0}};
+    EXPECT_EQ(device->CreateInputLayout(elements, 5, vsBlob.data(), vsBlob.size(), layout.put()), S_OK);
+    const Vertex quad[4] = {{{-1, -1, 0}, {{0, 1}, {0, 1}, {0, 1}}, 1},
+                            {{-1, 1, 0}, {{0, 0}, {0, 0}, {0, 0}}, 1},
+                            {{1, 1, 0}, {{1, 0}, {1, 0}, {1, 0}}, 1},
+                            {{1, -1, 0}, {{1, 1}, {1, 1}, {1, 1}}, 1}};
+    const std::uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
+    float constants[36] = {};
+    for (int i = 0; i < 4; ++i) constants[i * 5] = constants[16 + i * 5] = 1.0f;  // mvp, model
+    for (int i = 32; i < 36; ++i) constants[i] = 1.0f;                             // colour
+    const D3D11_BUFFER_DESC vbDesc{sizeof quad, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    const D3D11_BUFFER_DESC ibDesc{sizeof indices, D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
+    const D3D11_BUFFER_DESC cbDesc{sizeof constants, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    const D3D11_SUBRESOURCE_DATA vbData{quad, 0, 0}, ibData{indices, 0, 0}, cbData{constants, 0, 0};
+    EXPECT_EQ(device->CreateBuffer(&vbDesc, &vbData, vb.put()), S_OK);
+    EXPECT_EQ(device->CreateBuffer(&ibDesc, &ibData, ib.put()), S_OK);
+    EXPECT_EQ(device->CreateBuffer(&cbDesc, &cbData, cb.put()), S_OK);
+    D3D11_SAMPLER_DESC s{};
+    s.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    s.AddressU = s.AddressV = s.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
+    s.ComparisonFunc = D3D11_COMPARISON_NEVER;
+    s.MaxLOD = D3D11_FLOAT32_MAX;
+    EXPECT_EQ(device->CreateSamplerState(&s, sampler.put()), S_OK);
+    D3D11_RASTERIZER_DESC r{};
+    r.FillMode = D3D11_FILL_SOLID;
+    r.CullMode = D3D11_CULL_BACK;
+    EXPECT_EQ(device->CreateRasterizerState(&r, rasterizer.put()), S_OK);
+  }
+
+  // Binds everything for drawing `source` onto `target`, `width` x `height`.
+  void bind(ID3D11DeviceContext* c, ID3D11ShaderResourceView* source, ID3D11RenderTargetView* target, float width,
+            float height) {
+    c->OMSetRenderTargets(1, &target, nullptr);
+    c->RSSetState(rasterizer.get());
+    const D3D11_VIEWPORT viewport{0, 0, width, height, 0, 0};
+    c->RSSetViewports(1, &viewport);
+    ID3D11Buffer* cbs[1] = {cb.get()};
+    c->VSSetConstantBuffers(0, 1, cbs);
+    c->VSSetShader(vs.get(), nullptr, 0);
+    c->PSSetShader(ps.get(), nullptr, 0);
+    c->IASetInputLayout(layout.get());
+    c->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
+    c->PSSetShaderResources(0, 1, &source);
+    ID3D11SamplerState* samplers[1] = {sampler.get()};
+    c->PSSetSamplers(0, 1, samplers);
+    ID3D11Buffer* vbs[1] = {vb.get()};
+    const UINT stride = sizeof(Vertex), offset = 0;
+    c->IASetVertexBuffers(0, 1, vbs, &stride, &offset);
+    c->IASetIndexBuffer(ib.get(), DXGI_FORMAT_R32_UINT, 0);
+    c->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  }
+
+  ID3D11Device* device_;
+  ComPtr<ID3D11VertexShader> vs;
+  ComPtr<ID3D11PixelShader> ps;
+  ComPtr<ID3D11InputLayout> layout;
+  ComPtr<ID3D11Buffer> vb, ib, cb;
+  ComPtr<ID3D11SamplerState> sampler;
+  ComPtr<ID3D11RasterizerState> rasterizer;
+};
+
+constexpr UINT W = 48, H = 20;
+
+TEST(Draw, TheModulesCopyPassReachesAnotherDeviceThroughTheSharedTexture) {
+  DeviceAndContext d;
+  CreateDevice(d);
+  // The host's texture is typeless, viewed as UNORM, as the module views it.
+  const std::vector<std::uint8_t> texels = Pattern(W * H * 4, 11);
+  const D3D11_TEXTURE2D_DESC hostDesc = TextureDesc(W, H, DXGI_FORMAT_R8G8B8A8_TYPELESS);
+  const D3D11_SUBRESOURCE_DATA hostData{texels.data(), W * 4, 0};
+  ComPtr<ID3D11Texture2D> host;
+  ASSERT_EQ(d.device->CreateTexture2D(&hostDesc, &hostData, host.put()), S_OK);
+  D3D11_SHADER_RESOURCE_VIEW_DESC srvDesc{};
+  srvDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  srvDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+  srvDesc.Texture2D.MipLevels = 1;
+  ComPtr<ID3D11ShaderResourceView> hostView;
+  ASSERT_EQ(d.device->CreateShaderResourceView(host.get(), &srvDesc, hostView.put()), S_OK);
+
+  const D3D11_TEXTURE2D_DESC sharedDesc =
+      TextureDesc(W, H, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
+                  D3D11_RESOURCE_MISC_SHARED);
+  ComPtr<ID3D11Texture2D> shared;
+  ASSERT_EQ(d.device->CreateTexture2D(&sharedDesc, nullptr, shared.put()), S_OK);
+  D3D11_RENDER_TARGET_VIEW_DESC rtvDesc{};
+  rtvDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  rtvDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+  ComPtr<ID3D11RenderTargetView> target;
+  ASSERT_EQ(d.device->CreateRenderTargetView(shared.get(), &rtvDesc, target.put()), S_OK);
+
+  CopyPass pass(d.device.get());
+  pass.bind(d.context.get(), hostView.get(), target.get(), W, H);
+  d.context->DrawIndexed(6, 0, 0);
+
+  ComPtr<ID3D11Device5> device5;
+  ComPtr<ID3D11DeviceContext4> context4;
+  ASSERT_EQ(d.device->QueryInterface(IID_PPV_ARGS(device5.put())), S_OK);
+  ASSERT_EQ(d.context->QueryInterface(IID_PPV_ARGS(context4.put())), S_OK);
+  ComPtr<ID3D11Fence> fence;
+  ASSERT_EQ(device5->CreateFence(0, D3D11_FENCE_FLAG_NONE, IID_PPV_ARGS(fence.put())), S_OK);
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_EQ(context4->Signal(fence.get(), 1), S_OK);
+  ASSERT_EQ(fence->SetEventOnCompletion(1, event), S_OK);
+  EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
+  CloseHandle(event);
+
+  // The compositor's side: another device opens the handle. Texel centres
+  // map 1:1, so linear filtering returns the host's texels exactly.
+  ComPtr<IDXGIResource> resource;
+  ASSERT_EQ(shared->QueryInterface(IID_PPV_ARGS(resource.put())), S_OK);
+  HANDLE handle = nullptr;
+  ASSERT_EQ(resource->GetSharedHandle(&handle), S_OK);
+  DeviceAndContext compositor;
+  CreateDevice(compositor);
+  ComPtr<ID3D11Texture2D> opened;
+  ASSERT_EQ(compositor.device->OpenSharedResource(handle, IID_PPV_ARGS(opened.put())), S_OK);
+  EXPECT_EQ(ReadBack(compositor.device.get(), compositor.context.get(), opened.get(), W * 4, H), texels);
+}
+
+TEST(Draw, ADrawMissingAPieceOfStateDrawsNothing) {
+  DeviceAndContext d;
+  CreateDevice(d);
+  const std::vector<std::uint8_t> texels = Pattern(W * H * 4, 60);
+  const D3D11_TEXTURE2D_DESC sourceDesc = TextureDesc(W, H);
+  const D3D11_SUBRESOURCE_DATA sourceData{texels.data(), W * 4, 0};
+  ComPtr<ID3D11Texture2D> source;
+  ASSERT_EQ(d.device->CreateTexture2D(&sourceDesc, &sourceData, source.put()), S_OK);
+  ComPtr<ID3D11ShaderResourceView> view;
+  ASSERT_EQ(d.device->CreateShaderResourceView(source.get(), nullptr, view.put()), S_OK);
+  const D3D11_TEXTURE2D_DESC targetDesc = TextureDesc(W, H, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
+  ComPtr<ID3D11Texture2D> targetTexture;
+  ASSERT_EQ(d.device->CreateTexture2D(&targetDesc, nullptr, targetTexture.put()), S_OK);
+  ComPtr<ID3D11RenderTargetView> target;
+  ASSERT_EQ(d.device->CreateRenderTargetView(targetTexture.get(), nullptr, target.put()), S_OK);
+  CopyPass pass(d.device.get());
+  const std::vector<std::uint8_t> untouched(W * H * 4, 0);
+  const struct {
+    const char* what;
+    void (*undo)(ID3D11DeviceContext*);
+  } cases[] = {
+      {"no viewport", [](ID3D11DeviceContext* c) { c->RSSetViewports(0, nullptr); }},
+      {"no input layout", [](ID3D11DeviceContext* c) { c->IASetInputLayout(nullptr); }},
+      {"no pixel shader", [](ID3D11DeviceContext* c) { c->PSSetShader(nullptr, nullptr, 0); }},
+      {"no vertex buffer", [](ID3D11DeviceContext* c) { c->IASetVertexBuffers(0, 1, std::array<ID3D11Buffer*, 1>{}.data(), nullptr, nullptr); }},
+      {"an index format that is none",
+       [](ID3D11DeviceContext* c) {
+         ID3D11Buffer* ib = nullptr;
+         DXGI_FORMAT format;
+         UINT offset;
+         c->IAGetIndexBuffer(&ib, &format, &offset);
+         c->IASetIndexBuffer(ib, DXGI_FORMAT_R8_UINT, 0);
+         ib->Release();
+       }},
+      {"points, not triangles", [](ID3D11DeviceContext* c) { c->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_POINTLIST); }},
+      {"no render target", [](ID3D11DeviceContext* c) { c->OMSetRenderTargets(0, nullptr, nullptr); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pass.bind(d.context.get(), view.get(), target.get(), W, H);
+    c.undo(d.context.get());
+    d.context->DrawIndexed(6, 0, 0);
+    EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture.get(), W * 4, H), untouched);
+  }
+  // With everything bound it does draw (so the cases above test something).
+  pass.bind(d.context.get(), view.get(), target.get(), W, H);
+  d.context->DrawIndexed(6, 0, 0);
+  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture.get(), W * 4, H), texels);
+}
+
+}  // namespace
