@@ -83,7 +83,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!outFile.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Statistics go to stdout, diagnostics to stderr: both into the file.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   }
   std::vector<std::string> copy = args;
   std::vector<char*> argv;

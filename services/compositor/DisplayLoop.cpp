@@ -38,8 +38,8 @@ int64_t Percentile(std::vector<int64_t> values, double percentile) {
 }  // namespace
 
 DisplayLoop::DisplayLoop(const CompositorOptions& options, ClientRegistry& registry, Composer& composer,
-                         std::function<void(const std::string&)> say)
-    : options_(options), registry_(registry), composer_(composer), say_(std::move(say)) {}
+                         std::function<void(const std::string&)> say, std::function<void(const std::string&)> report)
+    : options_(options), registry_(registry), composer_(composer), say_(std::move(say)), report_(std::move(report)) {}
 
 DisplayLoop::~DisplayLoop() {
   for (auto& [pid, signal] : signals_) closeSignal(signal);
@@ -147,7 +147,7 @@ void DisplayLoop::run(const std::atomic<bool>& stop) {
     const int64_t end = Quor::SteadyNowNs();
     if (refreshNs_.size() < (1u << 20)) refreshNs_.push_back(end - start);
     if (statsPeriod > 0 && end >= nextStats) {
-      say_(statistics());
+      report_(statistics());
       nextStats = end + statsPeriod;
     }
     next += period;

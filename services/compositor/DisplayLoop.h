@@ -23,8 +23,9 @@ namespace QuorCompositor {
 
 class DisplayLoop {
  public:
+  // `say` takes diagnostics, `report` the statistics.
   DisplayLoop(const CompositorOptions& options, ClientRegistry& registry, Composer& composer,
-              std::function<void(const std::string&)> say);
+              std::function<void(const std::string&)> say, std::function<void(const std::string&)> report);
   ~DisplayLoop();
   DisplayLoop(const DisplayLoop&) = delete;
   DisplayLoop& operator=(const DisplayLoop&) = delete;
@@ -57,6 +58,7 @@ class DisplayLoop {
   ClientRegistry& registry_;
   Composer& composer_;
   std::function<void(const std::string&)> say_;
+  std::function<void(const std::string&)> report_;
   std::map<std::string, LayerState> layers_;  // by GUID; kept after a layer goes, for the statistics
   std::map<uint64_t, Signal> signals_;        // by process id
   uint64_t refreshes_ = 0;

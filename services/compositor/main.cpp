@@ -41,6 +41,12 @@ void Say(const std::string& text) {
   std::cerr << "quor-compositor: " << text << std::endl;
 }
 
+// Statistics are the program's output: stdout, flushed per report.
+void Report(const std::string& text) {
+  std::lock_guard lock(gSayMutex);
+  std::cout << text << std::endl;
+}
+
 bool ReadFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -64,7 +70,7 @@ int Run(const CompositorOptions& options) {
   RequestHandler handler(registry, settings, quietSay);
   ReplyServer server(options.port, handler, FaultSettings{options.delayMs, options.dropEvery, options.garbageEvery},
                      quietSay);
-  DisplayLoop display(options, registry, composer, Say);
+  DisplayLoop display(options, registry, composer, Say, Report);
   server.start();
   Say("listening on tcp://127.0.0.1:" + std::to_string(options.port) + ", pid " + std::to_string(getpid()) + ", " +
       std::to_string(options.idealWidth) + "x" + std::to_string(options.idealHeight) + " per eye at " +
@@ -72,7 +78,7 @@ int Run(const CompositorOptions& options) {
   display.run(gStop);
   server.stop();
   if (!options.snapshotPath.empty()) display.writeSnapshot();
-  Say(display.statistics());
+  Report(display.statistics());
   Say("stopped after " + std::to_string(server.requests()) + " requests");
   return 0;
 }
