@@ -148,6 +148,7 @@ HRESULT SharedSurface::Create(std::uint32_t width, std::uint32_t height, DXGI_FO
     out->reset(new (std::nothrow) SharedSurface(handle, fd, mapping, size));
     if (!*out) {
       ::munmap(mapping, size);
+      ::shm_unlink(name);
       ::close(fd);
       return E_OUTOFMEMORY;
     }
@@ -200,11 +201,11 @@ HRESULT SharedSurface::Open(std::uint32_t handle, std::unique_ptr<SharedSurface>
     return E_INVALIDARG;
   }
   out->reset(new (std::nothrow) SharedSurface(handle, fd, mapping, size));
-    if (!*out) {
-      ::munmap(mapping, size);
-      ::close(fd);
-      return E_OUTOFMEMORY;
-    }
+  if (!*out) {
+    ::munmap(mapping, size);
+    ::close(fd);
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 
