@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "D3D11TestSupport.h"
 
@@ -191,6 +193,34 @@ TEST(Device, AChildOutlivingTheDeviceKeepsItUsable) {
   second.reset();
   EXPECT_EQ(again->Release(), 0u);
   EXPECT_EQ(texture->Release(), 0u);
+}
+
+// Creation is free-threaded, as on Direct3D 11 (TSan checks the sharing).
+TEST(Device, ThreadsCreateAndReleaseResourcesConcurrently) {
+  DeviceAndContext d;
+  CreateDevice(d);
+  const ULONG before = RefCount(d.device.get());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const D3D11_TEXTURE2D_DESC desc =
+            TextureDesc(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
+                        (i + t) % 3 == 0 ? D3D11_RESOURCE_MISC_SHARED : 0);
+        ComPtr<ID3D11Texture2D> texture;
+        ASSERT_EQ(d.device->CreateTexture2D(&desc, nullptr, texture.put()), S_OK);
+        ComPtr<ID3D11ShaderResourceView> view;
+        ASSERT_EQ(d.device->CreateShaderResourceView(texture.get(), nullptr, view.put()), S_OK);
+        const int tag = t * 100 + i;
+        ASSERT_EQ(d.device->SetPrivateData(__uuidof(ID3D11Texture2D), sizeof tag, &tag), S_OK);
+        ComPtr<ID3D11Device> owner;
+        view->GetDevice(owner.put());
+        ASSERT_EQ(owner.get(), d.device.get());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(RefCount(d.device.get()), before);
 }
 
 TEST(Device, No11_4HidesDevice5AndContext4Only) {
