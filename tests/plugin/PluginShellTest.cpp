@@ -8,13 +8,16 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestEnvironment.h"
 #include "tools/host/PluginLibrary.h"
 #include "tools/host/UnityHost.h"
 
 namespace {
 
+using QuorTest::CapturedLog;
 using QuorTest::LogCapture;
 
 std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
@@ -54,6 +57,9 @@ TEST(PluginExports, StaysMappedAfterTheHostUnloadsIt) {
 class PluginShell : public testing::TestWithParam<UnityGfxRenderer> {
  protected:
   void SetUp() override {
+    // Ports nobody serves, and no service to start.
+    QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(QuorTest::FreePort()) +
+                          "\nRUNTIME_IPC_PORT=" + std::to_string(QuorTest::FreePort()) + "\nAUTOSTART_SERVICE=false\n");
     plugin_ = std::make_unique<QuorHost::PluginLibrary>(QUOR_PLUGIN_PATH);
     host_ = std::make_unique<QuorHost::UnityHost>(GetParam());
     (*plugin_)->UnityPluginLoad(host_->interfaces());
@@ -67,9 +73,19 @@ class PluginShell : public testing::TestWithParam<UnityGfxRenderer> {
   std::unique_ptr<QuorHost::UnityHost> host_;
 };
 
-// With a renderer other than Direct3D 11, and with Direct3D 11 in a build
-// whose compositor client cannot be made, the shell has no client.
-TEST_P(PluginShell, WithoutClientAnswersAsNotConnected) {
+// The shell's own lines: the compositor client behind it logs too.
+std::vector<CapturedLog> ShellRecords() {
+  std::vector<CapturedLog> shell;
+  for (auto& r : LogCapture::instance().collect()) {
+    if (r.text.rfind("[QUOR ", 0) == 0) shell.push_back(std::move(r));
+  }
+  return shell;
+}
+
+class PluginShellWithoutClient : public PluginShell {};
+
+// With a renderer other than Direct3D 11 the shell has no client.
+TEST_P(PluginShellWithoutClient, AnswersAsNotConnected) {
   EXPECT_EQ(host_->registeredCallbacks(), 1u);
 
   bool ready = true;
@@ -107,7 +123,7 @@ TEST_P(PluginShell, WithoutClientAnswersAsNotConnected) {
 }
 
 TEST_P(PluginShell, LogsLoadAndRenderer) {
-  auto records = LogCapture::instance().collect();
+  auto records = ShellRecords();
   int load = 0, init = 0, renderer = 0;
   for (const auto& r : records) {
     EXPECT_EQ(r.level, 'D') << r.text;  // every line of the shell is Debug
@@ -126,7 +142,7 @@ TEST_P(PluginShell, DeviceEventsLogTheirLinesAndShutdownNone) {
   host_->sendDeviceEvent(kUnityGfxDeviceEventBeforeReset);
   host_->sendDeviceEvent(kUnityGfxDeviceEventAfterReset);
   host_->sendDeviceEvent(static_cast<UnityGfxDeviceEventType>(99));
-  auto records = LogCapture::instance().collect();
+  auto records = ShellRecords();
   std::vector<std::string> texts;
   for (const auto& r : records) texts.push_back(r.text);
   std::vector<std::string> expected = {"[QUOR Unity Native] kUnityGfxDeviceEventBeforeReset event happened",
@@ -167,6 +183,49 @@ TEST(PluginBoundary, AFailureInsideAnExportIsADebugLineOfTheShell) {
   EXPECT_EQ(reported, 1);
 }
 
+// Direct3D 11: the shell makes the real compositor client, which finds no
+// compositor here. Every export still answers at once, apart from a layer
+// request, which waits for the compositor's time-out and fails cleanly.
+class PluginShellWithClient : public PluginShell {};
+
+TEST_P(PluginShellWithClient, AnswersWithTheCompositorAway) {
+  bool ready = true;
+  EXPECT_EQ(x().isCompositorReady(&ready), Quor_ErrorCode_None);
+  EXPECT_FALSE(ready);
+  EXPECT_EQ(x().isCompositorReady(nullptr), Quor_ErrorCode_API_NullOutPointersOnly);
+
+  LogCapture::instance().collect();
+  LayerCreateInfo info{};
+  EXPECT_EQ(x().getLayerForCreateInfo(&info), -1);
+  int failures = 0;
+  for (const auto& r : ShellRecords()) {
+    EXPECT_EQ(r.level, 'D') << r.text;
+    failures += r.text.rfind("[QUOR Native] Error creating a layer: QuorPublic::ErrorCode::", 0) == 0;
+  }
+  EXPECT_EQ(failures, 1);
+
+  int32_t size[2] = {11, 22};
+  x().getIdealLayerDimensions(1, size);
+  EXPECT_EQ(size[0], 11);
+  x().setPoseForSubmit(1, nullptr);
+  x().getSubmitFunctionPtr()(1);  // no such layer: nothing to submit
+  x().getWfrpFunctionPtr()(0);    // fails without a compositor: zeros
+  Pose last = x().getLastPose();
+  Pose zero;
+  std::memset(&zero, 0, sizeof zero);
+  EXPECT_EQ(std::memcmp(&last, &zero, sizeof(Pose)), 0);
+
+  host_->sendDeviceEvent(kUnityGfxDeviceEventShutdown);
+  EXPECT_EQ(x().isCompositorReady(&ready), Quor_ErrorCode_Connect_NotConnected);
+  host_->sendDeviceEvent(kUnityGfxDeviceEventInitialize);
+  EXPECT_EQ(x().isCompositorReady(&ready), Quor_ErrorCode_None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, PluginShellWithoutClient,
+                         testing::Values(kUnityGfxRendererNull, kUnityGfxRendererOpenGLCore),
+                         [](const auto& info) { return std::string(QuorHost::RendererName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Renderers, PluginShellWithClient, testing::Values(kUnityGfxRendererD3D11),
+                         [](const auto& info) { return std::string(QuorHost::RendererName(info.param)); });
 INSTANTIATE_TEST_SUITE_P(Renderers, PluginShell,
                          testing::Values(kUnityGfxRendererNull, kUnityGfxRendererOpenGLCore, kUnityGfxRendererD3D11),
                          [](const auto& info) { return std::string(QuorHost::RendererName(info.param)); });
