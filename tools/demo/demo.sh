@@ -1,37 +1,132 @@
 #!/usr/bin/env bash
-# The end-to-end demo: the host stand-in loads the built plug-in and drives it.
+# The demo: the whole system on this machine for a few seconds. The log
+# collector and the compositor stand-in run as programs, the runtime stand-in
+# is installed as the service QuorRuntime (the plug-in starts it through the
+# service manager, as on Windows), and the host stand-in renders into the
+# plug-in. Everything it starts is stopped again; the composed display image
+# and the logs stay in <build>/demo/.
+#
+#   tools/demo/demo.sh [BUILD_DIR]     (QUOR_DEMO_SECONDS, default 5)
 set -euo pipefail
+
 build=${1:-build}
+seconds=${QUOR_DEMO_SECONDS:-5}
 bin="$build/bin"
-if [ -z "${QUOR_DRIVE_C:-}" ]; then
-  QUOR_DRIVE_C=$(mktemp -d "${TMPDIR:-/tmp}/quor-demo-XXXXXX")
-  own_drive=$QUOR_DRIVE_C
-fi
-export QUOR_DRIVE_C
-echo "== QUOR demo (C: drive $QUOR_DRIVE_C)"
+plugin="$build/lib/libQuorUnityFuncs.so"
+out="$build/demo"
+
+for program in quor-log-collector quor-compositor quor-runtime quor-host; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "demo: $bin/$program is missing: build first (./quor build)" >&2
+    exit 1
+  fi
+done
+[ -f "$plugin" ] || { echo "demo: $plugin is missing: build first (./quor build)" >&2; exit 1; }
+
+# A C: drive of its own, so the demo's configuration, service definition and
+# logs touch nothing else on the machine.
+drive=$(mktemp -d "${TMPDIR:-/tmp}/quor-demo-XXXXXX")
+export QUOR_DRIVE_C="$drive"
+mkdir -p "$out"
+rm -f "$out"/*.log "$out/composed.png"
+
+pids=()
+shm_before=$(mktemp "${TMPDIR:-/tmp}/quor-demo-shm-XXXXXX")
+ls /dev/shm 2>/dev/null | grep '^quor\.' | sort >"$shm_before" || true
 
 cleanup() {
-  if [ -n "${collector:-}" ]; then kill "$collector" 2>/dev/null || true; wait "$collector" 2>/dev/null || true; fi
-  if [ -n "${own_drive:-}" ]; then rm -rf "$own_drive"; fi
+  local status=$?
+  # The runtime service, if the uninstall below did not get to stop it.
+  if [ -f "$drive/Windows/services/QuorRuntime.pid" ]; then
+    local pid
+    pid=$(cut -d' ' -f1 "$drive/Windows/services/QuorRuntime.pid" 2>/dev/null || true)
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -TERM "$pid" 2>/dev/null || true; fi
+  fi
+  for pid in "${pids[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then kill -TERM "$pid" 2>/dev/null || true; fi
+  done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$drive" "$shm_before"
+  exit $status
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
-collector_log="$QUOR_DRIVE_C/collector.log"
-if [ -x "$bin/quor-log-collector" ]; then
-  "$bin/quor-log-collector" >"$collector_log" 2>&1 &
-  collector=$!
-  sleep 0.3
-fi
+# Three ports nobody listens on now.
+read -r compositor_port runtime_port log_port < <(python3 - <<'EOF'
+import socket
+socks = [socket.socket() for _ in range(3)]
+for s in socks: s.bind(("127.0.0.1", 0))
+print(*(s.getsockname()[1] for s in socks))
+EOF
+)
 
-for renderer in null d3d11; do
-  echo
-  echo "-- host with renderer $renderer"
-  "$bin/quor-host" --probe --plugin "$build/lib/libQuorUnityFuncs.so" --renderer "$renderer"
+config_dir="$drive/ProgramData/QUOR"
+mkdir -p "$config_dir"
+cat >"$config_dir/QuorVR.config" <<EOF
+# Written by the demo.
+COMPOSITOR_CLIENT_PORT=$compositor_port
+RUNTIME_IPC_PORT=$runtime_port
+LOG_SEND_PORT=$log_port
+AUTOSTART_SERVICE=true
+RUNTIME_SERVICE_NAME=QuorRuntime
+# Each layer is submitted by its own callback: its flip must happen in its
+# submission, not at the next wait, or the second layer finds the first
+# one's flip pending.
+COMPOSITOR_CLIENT_SYNC_SUBMIT=false
+EOF
+
+echo "== QUOR demo: ${seconds} s, compositor port $compositor_port, runtime port $runtime_port, log port $log_port"
+
+"$bin/quor-log-collector" >"$out/collector.log" 2>&1 &
+pids+=($!)
+"$bin/quor-compositor" --snapshot "$out/composed.png" >"$out/compositor.log" 2>&1 &
+compositor=$!
+pids+=($compositor)
+"$bin/quor-runtime" --install QuorRuntime >"$out/runtime-install.log" 2>&1 || {
+  echo "demo: installing the runtime service failed:" >&2
+  cat "$out/runtime-install.log" >&2
+  exit 1
+}
+
+# The compositor is up when its port answers.
+for _ in $(seq 50); do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$compositor_port") 2>/dev/null; then break; fi
+  sleep 0.1
 done
 
-if [ -n "${collector:-}" ]; then
-  sleep 0.5
-  echo
-  echo "-- what the log collector received"
-  cat "$collector_log"
+echo "-- quor-host: Direct3D 11, layers base and overlay"
+"$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers base,overlay --seconds "$seconds" | tee "$out/host.log"
+
+# Stop in the order of the dependencies: the compositor writes its image and
+# statistics when it ends, the runtime service is stopped by its uninstall.
+kill -TERM "$compositor" 2>/dev/null || true
+wait "$compositor" 2>/dev/null || true
+"$bin/quor-runtime" --uninstall QuorRuntime >>"$out/runtime-install.log" 2>&1 || true
+cp "$drive/Windows/services/QuorRuntime.log" "$out/runtime.log" 2>/dev/null || true
+sleep 0.5  # the last log records reach the collector
+for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+pids=()
+
+echo
+echo "-- the compositor's statistics"
+grep -v '^$' "$out/compositor.log" | tail -n 12 || true
+echo
+echo "-- error lines the log collector received"
+errors=$(grep -E '^[^ ]+ Error |\[QUOR Native\] Error' "$out/collector.log" || true)
+if [ -n "$errors" ]; then echo "$errors" | head -n 20; else echo "(none)"; fi
+echo
+leftover=$(comm -13 "$shm_before" <(ls /dev/shm 2>/dev/null | grep '^quor\.' | sort) | grep -v '^quor\.lock$' || true)
+if [ -n "$leftover" ]; then
+  echo "-- shared memory still present that appeared during the demo (this or another program's):"
+  echo "$leftover"
+else
+  echo "-- shared memory: nothing left behind"
+fi
+if [ -f "$out/composed.png" ]; then
+  echo "-- composed display image: $out/composed.png"
+else
+  echo "-- the compositor wrote no image (see $out/compositor.log)"
+  exit 1
 fi

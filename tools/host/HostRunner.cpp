@@ -81,6 +81,7 @@ void HostRunner::scriptThread(const std::atomic<bool>& stop) {
     ++stats_.frames;
   }
   stats_.seconds = elapsed();
+  stats_.memory = ReadResidentMemory();
   for (const auto& layer : layers_) {
     // The pixel buffers, and the device's copies of them in the textures.
     for (int eye = 0; eye < 2; ++eye) {
@@ -232,6 +233,7 @@ void HostRunner::renderFrame() {
     }
     ++layer.drawnFrames;
   }
+  const auto drawn = Clock::now();
   for (auto& layer : layers_) {
     if (layer.id == -1) continue;
     plugin_.getSubmitFunctionPtr()(layer.id);
@@ -239,6 +241,10 @@ void HostRunner::renderFrame() {
     submitted = true;
   }
   const auto waitStart = Clock::now();
+  if (submitted) {
+    stats_.drawMs.push_back(std::chrono::duration<double, std::milli>(drawn - start).count());
+    stats_.submitMs.push_back(std::chrono::duration<double, std::milli>(waitStart - drawn).count());
+  }
   plugin_.getWfrpFunctionPtr()(0);
   const auto waitEnd = Clock::now();
   stats_.waitMs.push_back(std::chrono::duration<double, std::milli>(waitEnd - waitStart).count());

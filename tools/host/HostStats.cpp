@@ -26,12 +26,14 @@ std::string HostStats::summary() const {
   std::snprintf(line, sizeof line, "quor-host: wait for render pose: median %.2f ms, 99th percentile %.2f ms, max %.2f ms\n",
                 Percentile(waitMs, 0.5), Percentile(waitMs, 0.99), max);
   out += line;
+  std::snprintf(line, sizeof line, "quor-host: per frame: drawing and upload median %.2f ms, submit callbacks median %.2f ms\n",
+                Percentile(drawMs, 0.5), Percentile(submitMs, 0.5));
+  out += line;
   std::snprintf(line, sizeof line,
                 "quor-host: submits %llu, failed waits %llu, frames not ready %llu, layer requests failed %llu\n",
                 static_cast<unsigned long long>(submits), static_cast<unsigned long long>(failedWaits),
                 static_cast<unsigned long long>(notReadyFrames), static_cast<unsigned long long>(layerRequestsFailed));
   out += line;
-  ResidentMemory memory = ReadResidentMemory();
   if (memory.totalKiB >= 0) {
     std::snprintf(line, sizeof line,
                   "quor-host: resident memory %.1f MiB: private %.1f MiB (of it the host's eye images %.1f MiB), "

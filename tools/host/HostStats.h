@@ -7,21 +7,6 @@
 
 namespace QuorHost {
 
-struct HostStats {
-  uint64_t frames = 0;
-  double seconds = 0;
-  std::vector<double> waitMs;   // one per wait for the render pose
-  uint64_t submits = 0;         // submit callbacks issued
-  uint64_t failedWaits = 0;     // waits after which the last pose was all zero
-  uint64_t notReadyFrames = 0;  // frames that began with isCompositorReady not true
-  uint64_t layerRequestsFailed = 0;
-  uint64_t readyChanges = 0;
-  uint64_t eyeBufferBytes = 0;  // the host's own pixel buffers and textures
-
-  // The summary lines, each starting with "quor-host: ".
-  std::string summary() const;
-};
-
 // The process's resident memory in KiB: all of it, and its private
 // (anonymous), file-backed (code) and shared-memory parts; the shared
 // textures and regions are shared memory.
@@ -29,5 +14,24 @@ struct ResidentMemory {
   long totalKiB = -1, anonymousKiB = -1, fileKiB = -1, sharedKiB = -1;
 };
 ResidentMemory ReadResidentMemory();
+
+struct HostStats {
+  uint64_t frames = 0;
+  double seconds = 0;
+  std::vector<double> waitMs;   // one per wait for the render pose
+  std::vector<double> drawMs;   // per frame: drawing and uploading the eyes
+  std::vector<double> submitMs; // per frame: the submit callbacks
+  uint64_t submits = 0;         // submit callbacks issued
+  uint64_t failedWaits = 0;     // waits after which the last pose was all zero
+  uint64_t notReadyFrames = 0;  // frames that began with isCompositorReady not true
+  uint64_t layerRequestsFailed = 0;
+  uint64_t readyChanges = 0;
+  uint64_t eyeBufferBytes = 0;  // the host's own pixel buffers and textures
+  ResidentMemory memory;        // read after the last frame, before the unload
+
+  // The summary lines, each starting with "quor-host: ".
+  std::string summary() const;
+};
+
 
 }  // namespace QuorHost

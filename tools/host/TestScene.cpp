@@ -13,7 +13,7 @@ constexpr double kStandingHeight = 1.6;
 constexpr double kHalfInterocular = 0.032;
 constexpr int kGridLines = 20;       // ground lines at -20 .. 20 m along x and z
 constexpr int kMeridians = 12;       // sky lines every 30 degrees of heading
-constexpr double kLineWidth = 1.5;   // pixels either side of a line
+constexpr double kMinLineWidth = 1.5;  // pixels either side of a line, at least
 
 struct Vec {
   double x, y, z;
@@ -122,10 +122,12 @@ void TestScene::draw(SceneKind kind, Eye eye, const Pose& pose, uint64_t frame, 
       return Span{int(lo), int(hi)};
     }
   };
+  // Lines keep their look at any image size.
+  const double lineWidth = std::max(kMinLineWidth, w / 400.0);
   auto makeLine = [&](Vec n) {
     double a = n.dot(u), db = n.dot(dv);
     // Distance in pixels from the line: |n.d| over the gradient of n.d.
-    return Line{a, a == 0 ? 0 : 1 / a, n.dot(rowStart), db, kLineWidth * std::sqrt(a * a + db * db)};
+    return Line{a, a == 0 ? 0 : 1 / a, n.dot(rowStart), db, lineWidth * std::sqrt(a * a + db * db)};
   };
   std::vector<Line> groundLines;
   for (int k = -kGridLines; k <= kGridLines; ++k) {

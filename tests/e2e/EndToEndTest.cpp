@@ -1,0 +1,332 @@
+// The real programs together: quor-host loading the plug-in, quor-compositor,
+// quor-runtime installed as the service the plug-in starts, the test's log
+// collector. Each test has its own C: drive, ports and object names.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "compositor/LayerRegion.h"
+#include "tests/e2e/PngFile.h"
+#include "tests/e2e/QuorSystem.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/host/TestScene.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using QuorTest::HostReadyLine;
+using QuorTest::QuorSystem;
+using QuorTest::RunningProgram;
+
+// Generous: the sanitizer builds run everything several times slower.
+constexpr auto kStart = 30s;
+constexpr auto kEnd = 30s;
+
+bool Contains(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+
+int CountLines(const RunningProgram& program, const std::string& part) {
+  int n = 0;
+  for (const auto& line : program.lines()) n += Contains(line, part);
+  return n;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  return out;
+}
+
+// "layer <guid>: composed N, ..." in the compositor's statistics.
+struct LayerStats {
+  std::string guid;
+  long composed = 0;
+};
+std::optional<LayerStats> ParseLayerStats(const std::string& line) {
+  static const std::regex pattern(R"(layer ([0-9A-Za-z-]+): composed ([0-9]+))");
+  std::smatch match;
+  if (!std::regex_search(line, match, pattern)) return std::nullopt;
+  return LayerStats{match[1], std::stol(match[2])};
+}
+bool ComposedSome(const std::string& line) {
+  auto stats = ParseLayerStats(line);
+  return stats && stats->composed > 0;
+}
+
+// "frame N: render pose id X, time T, orientation a b c d, ..." of the host.
+struct ReportedPose {
+  uint64_t frame = 0, id = 0;
+  float orientation[4] = {};
+};
+std::optional<ReportedPose> ParseReportedPose(const std::string& line) {
+  static const std::regex pattern(
+      R"(frame ([0-9]+): render pose id ([0-9]+), time [0-9]+, orientation (\S+) (\S+) (\S+) (\S+))");
+  std::smatch match;
+  if (!std::regex_search(line, match, pattern)) return std::nullopt;
+  ReportedPose pose;
+  pose.frame = std::stoull(match[1]);
+  pose.id = std::stoull(match[2]);
+  for (int i = 0; i < 4; ++i) pose.orientation[i] = std::stof(match[3 + i]);
+  return pose;
+}
+
+bool HaveCompositor() { return std::filesystem::exists(QuorSystem::Program("quor-compositor")); }
+
+#define REQUIRE_COMPOSITOR()                                                                   \
+  if (!HaveCompositor()) GTEST_SKIP() << "quor-compositor is not part of this build"
+
+TEST(EndToEnd, RendererNullGetsNoClientAndEveryExportAnswers) {
+  QuorSystem system;
+  ASSERT_EQ(system.installRuntime(), 0);
+
+  auto probe = system.startHost({"--renderer", "null", "--probe"});
+  ASSERT_EQ(probe->wait(kEnd), 0) << probe->output();
+  const std::string out = Joined(probe->lines());
+  EXPECT_TRUE(Contains(out, "isCompositorReady: 7 Connect_NotConnected, output untouched")) << out;
+  EXPECT_TRUE(Contains(out, "getLayerForCreateInfo(BASE, Auto): -1")) << out;
+  EXPECT_TRUE(Contains(out, "(untouched: unknown layer)")) << out;
+  EXPECT_TRUE(Contains(out, "getLastPose: 104 bytes, all zero")) << out;
+  EXPECT_TRUE(Contains(out, "UnityPluginUnload: device-event callbacks registered: 0")) << out;
+
+  // A whole run, with device events: nothing ever connects.
+  auto host = system.startHost({"--renderer", "null", "--layers", "base,overlay", "--frames", "40", "--at",
+                                "10:shutdown", "--at", "12:initialize", "--at", "20:reset-state"});
+  ASSERT_EQ(host->wait(kEnd), 0) << host->output();
+  EXPECT_EQ(CountLines(*host, "compositor ready: no client"), 1) << Joined(host->lines());
+  EXPECT_EQ(CountLines(*host, "ideal size"), 0);
+  EXPECT_EQ(CountLines(*host, "frames 40 in"), 1) << Joined(host->lines());
+  // The runtime service was never started: only a compositor client would.
+  EXPECT_FALSE(system.runtimePid().has_value());
+  EXPECT_FALSE(std::filesystem::exists(QuorTest::DriveC() / "Windows" / "services" / "QuorRuntime.pid"));
+}
+
+// A host whose services are all away: it renders on, its client keeps
+// trying, and unloading it neither hangs nor crashes.
+TEST(EndToEnd, HostRunsAndUnloadsWithTheServicesAway) {
+  QuorSystem system;  // nothing installed, nothing started
+  auto host = system.startHost({"--renderer", "d3d11", "--layers", "base,overlay", "--frames", "45"});
+  ASSERT_EQ(host->wait(kEnd), 0) << host->output();
+  EXPECT_EQ(CountLines(*host, "frames 45 in"), 1) << Joined(host->lines());
+  EXPECT_EQ(CountLines(*host, "compositor ready: yes"), 0);
+  EXPECT_EQ(CountLines(*host, "ideal size"), 0);
+}
+
+TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {
+  REQUIRE_COMPOSITOR();
+  // Two layers, each submitted by its own callback: each frame's flip must
+  // happen in its submission, or the second layer's submission finds the
+  // first one's flip still pending.
+  QuorSystem system("COMPOSITOR_CLIENT_SYNC_SUBMIT=false\n");
+  ASSERT_EQ(system.installRuntime(), 0);
+  const auto snapshot = QuorTest::DriveC() / "composed.png";
+  auto compositor = system.startCompositor({"--snapshot", snapshot.string()});
+
+  // Without unloading: the plug-in's teardown at exit ends its client.
+  auto host = system.startHost({"--layers", "base,overlay", "--frames", "150", "--no-unload"});
+  ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); }, kStart))
+      << Joined(host->lines()) << host->output();
+  ASSERT_EQ(host->wait(kEnd), 0) << host->output();
+  const std::string hostOut = Joined(host->lines());
+  EXPECT_EQ(CountLines(*host, "layer base: id 1, ideal size 320 x 360"), 1) << hostOut;
+  EXPECT_EQ(CountLines(*host, "layer overlay: id 2, ideal size 320 x 360"), 1) << hostOut;
+
+  compositor->signal(SIGTERM);
+  ASSERT_EQ(compositor->wait(kEnd), 0) << compositor->output();
+  std::set<std::string> guids;
+  for (const auto& line : compositor->lines()) {
+    if (ComposedSome(line)) guids.insert(ParseLayerStats(line)->guid);
+  }
+  EXPECT_EQ(guids.size(), 2u) << Joined(compositor->lines());
+  // Both ends are gone: nothing named after the layers is left (their
+  // regions and the frame signal).
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+    for (const auto& guid : guids) {
+      EXPECT_EQ(entry.path().filename().string().find(guid), std::string::npos) << entry.path();
+    }
+  }
+
+  std::string error;
+  auto image = QuorTest::ReadPng(snapshot, error);
+  ASSERT_TRUE(image) << error;
+  ASSERT_EQ(image->width, 2 * QuorSystem::kEyeWidth);
+  ASSERT_EQ(image->height, QuorSystem::kEyeHeight);
+  const size_t row = size_t(image->width) * 4;
+  const int eyeWidth = QuorSystem::kEyeWidth, eyeHeight = QuorSystem::kEyeHeight;
+  auto left = QuorHost::ReadScene(image->at(0, 0), eyeWidth, eyeHeight, row);
+  auto right = QuorHost::ReadScene(image->at(eyeWidth, 0), eyeWidth, eyeHeight, row);
+  ASSERT_TRUE(left.marker && right.marker) << "no eye marker where the host draws it";
+  EXPECT_EQ(*left.marker, QuorHost::Eye::Left);
+  EXPECT_EQ(*right.marker, QuorHost::Eye::Right);
+  ASSERT_TRUE(left.frame && right.frame);
+  EXPECT_EQ(*left.frame, *right.frame) << "both eyes of one frame";
+  EXPECT_GT(*left.frame, 0u);
+  EXPECT_LT(*left.frame, 150u);
+
+  // The overlay's translucent orange panel lies over the world in both eyes.
+  for (int eye = 0; eye < 2; ++eye) {
+    const uint8_t* p = image->at(eye * eyeWidth + int(0.7 * eyeWidth), int(0.62 * eyeHeight));
+    EXPECT_GE(p[0], 180) << "eye " << eye;
+    EXPECT_LE(p[2], 70) << "eye " << eye;
+    EXPECT_GT(p[0], p[1]) << "eye " << eye;
+  }
+}
+
+// Reads the completed buffer's slot of one eye of a layer region under its
+// spin lock, as the compositor does.
+struct SlotView {
+  uint64_t frameNumber = 0;
+  Pose pose{};
+};
+std::optional<SlotView> ReadCompletedSlot(const std::string& guid, int eye) {
+  const std::string name = "Global\\QuorCompositorLayer_" + guid;
+  std::u16string wide(name.begin(), name.end());
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, reinterpret_cast<LPCWSTR>(wide.c_str()));
+  if (!mapping) return std::nullopt;
+  auto* region = static_cast<Quor::LayerRegion*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  std::optional<SlotView> out;
+  if (region) {
+    std::atomic_ref<int32_t> lock(region->swapLock);
+    for (int32_t expected = 0; !lock.compare_exchange_weak(expected, 1); expected = 0) std::this_thread::yield();
+    const int completed = 1 - region->writeIndex;
+    const Quor::LayerSlot& slot = region->slots[Quor::LayerRegion::slotIndex(eye, completed)];
+    SlotView view;
+    view.frameNumber = slot.frameNumber;
+    std::memcpy(&view.pose, slot.pose.poseHead, sizeof slot.pose.poseHead);
+    lock.store(0);
+    out = view;
+    UnmapViewOfFile(region);
+  }
+  CloseHandle(mapping);
+  return out;
+}
+
+TEST(EndToEnd, TheRenderPoseTravelsIntoTheLayerSlots) {
+  REQUIRE_COMPOSITOR();
+  QuorSystem system;
+  ASSERT_EQ(system.installRuntime(), 0);
+  auto compositor = system.startCompositor();
+  auto host = system.startHost({"--seconds", "60", "--report-every", "1"});
+  auto stats = compositor->waitForLine(ComposedSome, kStart);
+  ASSERT_TRUE(stats) << Joined(compositor->lines()) << Joined(host->lines());
+  const std::string guid = ParseLayerStats(*stats)->guid;
+  // The first frames go out with zero poses until the runtime the plug-in
+  // started answers.
+  ASSERT_TRUE(host->waitForLine(
+      [](const std::string& line) {
+        auto pose = ParseReportedPose(line);
+        return pose && pose->id != 0;
+      },
+      kStart))
+      << host->output();
+
+  // Sample the slots while the host reports every render pose; a slot's pose
+  // must be one the host rendered with, moving as the head moves.
+  std::vector<SlotView> samples;
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(150ms);
+    for (int eye : {Quor::kLeftEye, Quor::kRightEye}) {
+      auto slot = ReadCompletedSlot(guid, eye);
+      ASSERT_TRUE(slot) << "the layer region " << guid << " cannot be opened";
+      samples.push_back(*slot);
+    }
+  }
+  host->signal(SIGTERM);
+  ASSERT_EQ(host->wait(kEnd), 0) << host->output();
+
+  std::map<uint64_t, ReportedPose> reported;  // by pose id
+  for (const auto& line : host->lines()) {
+    if (auto pose = ParseReportedPose(line); pose && pose->id != 0) reported[pose->id] = *pose;
+  }
+  ASSERT_FALSE(reported.empty()) << "the runtime's poses never reached the host";
+  // A slot written before the host's first live render pose still holds a
+  // zero pose; every slot after it holds a live one.
+  size_t first = 0;
+  while (first < samples.size() && samples[first].pose.frameId == 0) ++first;
+  ASSERT_LE(first, 2u) << "the slots kept zero poses after the host had live ones";
+  std::set<uint64_t> ids;
+  for (size_t i = first; i < samples.size(); ++i) {
+    const SlotView& sample = samples[i];
+    ASSERT_NE(sample.pose.frameId, 0u);
+    auto it = reported.find(sample.pose.frameId);
+    ASSERT_NE(it, reported.end()) << "slot pose id " << sample.pose.frameId << " was never a render pose";
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sample.pose.orientation[k], it->second.orientation[k], 1e-3);
+    ids.insert(sample.pose.frameId);
+  }
+  EXPECT_GT(ids.size(), 1u) << "the slots' pose never changed";
+}
+
+TEST(EndToEnd, CompositorKilledAndRestartedMidRun) {
+  REQUIRE_COMPOSITOR();
+  QuorSystem system;
+  ASSERT_EQ(system.installRuntime(), 0);
+  auto first = system.startCompositor();
+  auto host = system.startHost({"--seconds", "90"});
+  ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); }, kStart))
+      << Joined(host->lines()) << host->output();
+  ASSERT_TRUE(first->waitForLine(ComposedSome, kStart)) << Joined(first->lines());
+
+  first->signal(SIGKILL);
+  first->wait(kEnd);
+  ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "no"); }, kStart))
+      << Joined(host->lines());
+
+  auto second = system.startCompositor();
+  ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); }, kStart))
+      << Joined(host->lines());
+  // The client announced its layer again by itself: frames flow to the new
+  // compositor while the host never asked for a layer a second time.
+  ASSERT_TRUE(second->waitForLine(ComposedSome, kStart)) << Joined(second->lines());
+  host->signal(SIGTERM);
+  ASSERT_EQ(host->wait(kEnd), 0) << host->output();
+  EXPECT_EQ(CountLines(*host, "layer base: id"), 1) << Joined(host->lines());
+}
+
+TEST(EndToEnd, RuntimeKilledAndRestartedPosesResume) {
+  REQUIRE_COMPOSITOR();
+  QuorSystem system;
+  ASSERT_EQ(system.installRuntime(), 0);
+  auto compositor = system.startCompositor();
+  auto host = system.startHost({"--seconds", "90", "--report-every", "9"});
+  auto live = [](const std::string& line) {
+    auto pose = ParseReportedPose(line);
+    return pose && pose->id != 0;
+  };
+  ASSERT_TRUE(host->waitForLine(live, kStart)) << Joined(host->lines()) << host->output();
+  auto pid = system.runtimePid();
+  ASSERT_TRUE(pid) << "the plug-in did not start the runtime service";
+  host->skipPending();
+  kill(*pid, SIGKILL);
+
+  // The plug-in starts the service only when its headset client is made:
+  // after a crash the runtime is started again from outside, on its port.
+  for (int i = 0; i < 50 && system.runtimePid(); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_FALSE(system.runtimePid());
+  std::this_thread::sleep_for(1s);  // an outage the client notices
+  RunningProgram again(QuorSystem::Program("quor-runtime"), {});
+  host->skipPending();  // reports of the outage
+  const size_t restartedAt = host->lines().size();
+
+  // Poses move again: two later reports with different non-zero ids.
+  std::set<uint64_t> ids;
+  auto moving = [&](const std::string& line) {
+    auto pose = ParseReportedPose(line);
+    if (pose && pose->id != 0) ids.insert(pose->id);
+    return ids.size() >= 2;
+  };
+  EXPECT_TRUE(host->waitForLine(moving, kStart))
+      << Joined(std::vector<std::string>(host->lines().begin() + restartedAt, host->lines().end()))
+      << again.output();
+  host->signal(SIGTERM);
+  ASSERT_EQ(host->wait(kEnd), 0) << host->output();
+}
+
+}  // namespace

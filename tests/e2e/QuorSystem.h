@@ -1,0 +1,58 @@
+// The system's programs run together for one test: ports of their own in
+// the test's configuration file, the runtime installed as a service on the
+// test's C: drive, the compositor and the host started as real processes.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/RunningProgram.h"
+
+namespace QuorTest {
+
+class QuorSystem {
+ public:
+  // Writes the configuration: free ports for the compositor and the
+  // runtime, the service to start, the test's log collector, and `extra`
+  // lines.
+  explicit QuorSystem(const std::string& extra = "");
+  // Stops and uninstalls the runtime service if it was installed; the
+  // programs still running are killed.
+  ~QuorSystem();
+  QuorSystem(const QuorSystem&) = delete;
+  QuorSystem& operator=(const QuorSystem&) = delete;
+
+  static std::filesystem::path Program(const std::string& name);
+
+  // quor-runtime installed as the service QuorRuntime (not started: the
+  // plug-in starts it). Returns the install's exit status.
+  int installRuntime();
+  // The pid of the running service, if it runs.
+  std::optional<int> runtimePid() const;
+
+  // quor-compositor on this system's port with small eyes, its statistics
+  // every half second, and `extra` arguments.
+  std::unique_ptr<RunningProgram> startCompositor(const std::vector<std::string>& extra = {});
+  // quor-host with the built plug-in and `args`.
+  std::unique_ptr<RunningProgram> startHost(const std::vector<std::string>& args);
+
+  int compositorPort() const { return compositorPort_; }
+  int runtimePort() const { return runtimePort_; }
+  static constexpr int kEyeWidth = 320;
+  static constexpr int kEyeHeight = 360;
+
+ private:
+  int compositorPort_;
+  int runtimePort_;
+  bool installed_ = false;
+};
+
+// Whether a line of the host says its compositor readiness became `state`
+// ("yes", "no" or "no client").
+bool HostReadyLine(const std::string& line, const std::string& state);
+
+}  // namespace QuorTest
