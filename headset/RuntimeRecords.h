@@ -143,8 +143,8 @@ static_assert(offsetof(MetricsRecord, error) == 8 && offsetof(MetricsRecord, lef
 
 // Image regions (DataType::EyeImage 460936 bytes, DataType::PositionImage
 // 921736 bytes): a header, the image bytes, and a copy of the frame stamp in
-// the last 8 bytes. A writer changes the stamp at offset 0 first and the copy
-// last, so a reader's copy is whole when both agree.
+// the last 8 bytes. A writer changes the copy at the end first and the stamp
+// at offset 0 last, so a reader's front-to-back copy is whole when both agree.
 struct ImageHeader {
   uint64_t frameStamp;
   int32_t error;

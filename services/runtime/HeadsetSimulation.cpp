@@ -231,11 +231,17 @@ void HeadsetSimulation::writeImage(std::byte* region, DataType type, uint64_t fr
   const int width = eye ? 2 * kEyeImageWidth : kPositionImageWidth;
   const int height = eye ? kEyeImageHeight : kPositionImageHeight;
   const uint64_t stamp = frame + 1;
-  // The stamp at the start changes first and its copy at the end last, so a
-  // reader sees them differ while the frame is being written.
+  // Readers copy the region front to back and take it as whole when both
+  // stamps agree, so the frame is written back to front: the copy at the end
+  // changes first and the stamp at the start last. A copy that began before
+  // the frame then meets the new end stamp if it reads any new row, however
+  // the two sides are scheduled; the other order would let a copy that was
+  // overtaken by a writer paused in mid-frame see new rows between two old
+  // stamps.
   std::atomic_ref<uint64_t> head(*reinterpret_cast<uint64_t*>(region));
   std::atomic_ref<uint64_t> tail(*reinterpret_cast<uint64_t*>(region + size - Quor::kImageTrailerSize));
-  head.store(stamp, std::memory_order_release);
+  tail.store(stamp, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);  // the end stamp before any row
   Quor::ImageHeader header{};
   header.frameStamp = stamp;
   header.byteCount = static_cast<uint32_t>(width * height);
@@ -252,7 +258,7 @@ void HeadsetSimulation::writeImage(std::byte* region, DataType type, uint64_t fr
   for (int row = 0; row < height; ++row) {
     std::memcpy(pixels + static_cast<size_t>(row) * width, ramp.data() + ((row + shift) & 0xFF), static_cast<size_t>(width));
   }
-  tail.store(stamp, std::memory_order_release);
+  head.store(stamp, std::memory_order_release);
 }
 
 void HeadsetSimulation::FillMetrics(std::byte* region) noexcept {

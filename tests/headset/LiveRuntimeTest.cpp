@@ -149,6 +149,29 @@ TEST_F(LiveRuntime, ImagesArriveWholeWithAMovingPattern) {
   EXPECT_EQ(position.byteCount, 1280u * 720);
 }
 
+// A copy the client accepts as whole is one frame from top to bottom: every
+// row shows the pattern of the frame its stamps name. Read back to back, so
+// that many copies overlap the runtime writing the next frame.
+TEST_F(LiveRuntime, AnImageAcceptedAsWholeIsOneFrame) {
+  ASSERT_EQ(client->RegisterResearchCapabilities(1), ErrorCode::None);
+  int whole = 0, mixed = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 1500ms;
+  while (std::chrono::steady_clock::now() < deadline) {
+    QuorPublic::ImageData eye{};
+    if (client->GetEyeImageData(&eye) != ErrorCode::None) continue;
+    ++whole;
+    const uint64_t shift = (eye.timestamp / 1000 - 1) * 4;
+    for (uint64_t row : {0u, 120u, 240u, 359u}) {
+      if (eye.data[row * 1280] != static_cast<uint8_t>(row + shift)) {
+        ++mixed;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(whole, 100);
+  EXPECT_EQ(mixed, 0) << "of " << whole << " copies";
+}
+
 TEST_F(LiveRuntime, CommandsChangeTheHeadset) {
   EXPECT_EQ(client->CheckSoftwareVersions(), ErrorCode::None);
   QuorPublic::SoftwareVersions versions;

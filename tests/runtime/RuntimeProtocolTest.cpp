@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -124,6 +125,38 @@ TEST_F(Runtime, RegionsAreCreatedOnceWithTheirRecordsSizeAndLiveWhileHeld) {
   // No name is left behind once the runtime has gone.
   EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, poseName.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), 2u);
+}
+
+// A client copies an image front to back and takes it as whole when the two
+// stamps agree. That is sound only if the runtime changes the stamp at the
+// end first and the one at the start last: written the other way round, a
+// writer paused in mid-frame lets a slower copy pick up new rows between two
+// old stamps. Read front to back like such a copy, the start is then never
+// newer than the end.
+TEST_F(Runtime, AnImageFrameChangesItsEndStampFirstAndItsStartStampLast) {
+  ServiceCommand request = Command(ServiceCommand::REQUESTDATA);
+  request.set_datatype(4);
+  const ServerResponse reply = Ask(port, request);
+  ASSERT_TRUE(reply.has_dataaddress());
+  constexpr size_t kSize = 460936;
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, reply.dataaddress().c_str());
+  ASSERT_NE(mapping, nullptr);
+  auto* view = static_cast<uint64_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, kSize));
+  ASSERT_NE(view, nullptr);
+  std::atomic_ref<uint64_t> start(view[0]), end(view[kSize / 8 - 1]);
+  int startAhead = 0, frames = 0;
+  uint64_t last = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 300ms;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const uint64_t first = start.load(std::memory_order_acquire);
+    const uint64_t second = end.load(std::memory_order_acquire);
+    if (first > second) ++startAhead;
+    if (first != last) ++frames, last = first;
+  }
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  EXPECT_GT(frames, 10) << "120 frames a second";
+  EXPECT_EQ(startAhead, 0);
 }
 
 TEST_F(Runtime, KeepAlivesAreTrackedPerProcess) {
