@@ -65,8 +65,12 @@ ErrorCode ClientHeadsetImpl::GetSystemHealth(QuorPublic::SystemHealth* out, bool
     }
     if (g == ErrorCode::None || g == ErrorCode::Connect_NotConnected) {
       if (state.eyeFlag1) {
-        health.eyeStatus = state.now - state.lastEyeUpdate >= 500 ? 3 : 1;
-        if (!state.eyeTrackingCalibrated) health.eyeStatus = 2;
+        // Stale data says nothing about the calibration: stale wins.
+        if (state.now - state.lastEyeUpdate >= 500) {
+          health.eyeStatus = 3;
+        } else {
+          health.eyeStatus = state.eyeTrackingCalibrated ? 1 : 2;
+        }
       }
       health.eyeHardwareStatus = state.eyeFlag2 ? 1 : u;
     } else {
