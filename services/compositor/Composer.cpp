@@ -148,6 +148,7 @@ Composer::Composer(int eyeWidth, int eyeHeight) : eyeWidth_(eyeWidth), eyeHeight
 }
 
 Composer::~Composer() {
+  copies_.clear();
   textures_.clear();
   if (context_) context_->ClearState();
 }
@@ -185,24 +186,65 @@ Composer::Opened* Composer::open(uint64_t handle) {
 bool Composer::drawEye(uint64_t handle, int eye, bool blend) {
   Opened* source = open(handle);
   if (!source) return false;
+  draw(source->view.get(), eye, blend);
+  return true;
+}
+
+bool Composer::keepCopy(uint64_t handle, const std::string& key) {
+  Opened* source = open(handle);
+  if (!source) return false;
+  D3D11_TEXTURE2D_DESC desc{};
+  source->texture->GetDesc(&desc);
+  Opened& copy = copies_[key];
+  if (copy.texture) {
+    D3D11_TEXTURE2D_DESC have{};
+    copy.texture->GetDesc(&have);
+    if (have.Width != desc.Width || have.Height != desc.Height || have.Format != desc.Format) copy = Opened{};
+  }
+  if (!copy.texture) {
+    desc.MiscFlags = 0;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.CPUAccessFlags = 0;
+    if (FAILED(device_->CreateTexture2D(&desc, nullptr, copy.texture.put())) ||
+        FAILED(device_->CreateShaderResourceView(copy.texture.get(), nullptr, copy.view.put()))) {
+      copies_.erase(key);
+      return false;
+    }
+  }
+  context_->CopyResource(copy.texture.get(), source->texture.get());
+  return true;
+}
+
+bool Composer::drawCopy(const std::string& key, int eye, bool blend) {
+  auto it = copies_.find(key);
+  if (it == copies_.end()) return false;
+  draw(it->second.view.get(), eye, blend);
+  return true;
+}
+
+void Composer::draw(ID3D11ShaderResourceView* view, int eye, bool blend) {
   D3D11_VIEWPORT viewport{static_cast<float>(eye * eyeWidth_), 0.f, static_cast<float>(eyeWidth_),
                           static_cast<float>(eyeHeight_), 0.f, 1.f};
   context_->RSSetViewports(1, &viewport);
   const float factor[4] = {0.f, 0.f, 0.f, 0.f};
   context_->OMSetBlendState(blend ? alphaBlend_.get() : opaque_.get(), factor, D3D11_DEFAULT_SAMPLE_MASK);
-  ID3D11ShaderResourceView* view = source->view.get();
   context_->PSSetShaderResources(0, 1, &view);
   context_->DrawIndexed(6, 0, 0);
   ID3D11ShaderResourceView* none = nullptr;
   context_->PSSetShaderResources(0, 1, &none);
-  return true;
 }
 
-void Composer::retainOnly(const std::vector<uint64_t>& live) {
+void Composer::retainOnly(const std::vector<uint64_t>& live, const std::vector<std::string>& liveKeys) {
   for (auto it = textures_.begin(); it != textures_.end();) {
     bool keep = false;
     for (uint64_t h : live) keep |= h == it->first;
     it = keep ? std::next(it) : textures_.erase(it);
+  }
+  for (auto it = copies_.begin(); it != copies_.end();) {
+    bool keep = false;
+    for (const auto& k : liveKeys) keep |= k == it->first;
+    it = keep ? std::next(it) : copies_.erase(it);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "services/compositor/ComRef.h"
@@ -31,8 +32,16 @@ class Composer {
   // Draws the shared texture `handle` into the eye's half (0 left, 1 right).
   // False when the handle names no texture this device can open.
   bool drawEye(uint64_t handle, int eye, bool blend);
-  // Forgets cached textures whose handle is not in `live`.
-  void retainOnly(const std::vector<uint64_t>& live);
+  // Copies the shared texture `handle` into a texture of the compositor's own
+  // kept under `key` (a copy moves memory at copy speed; a blended draw takes
+  // far longer, and must not keep the client's flip waiting). False when the
+  // handle names no texture this device can open.
+  bool keepCopy(uint64_t handle, const std::string& key);
+  // Draws the copy kept under `key` into the eye's half; false without one.
+  bool drawCopy(const std::string& key, int eye, bool blend);
+  // Forgets cached textures whose handle is not in `live`, and copies whose
+  // key is not in `liveKeys`.
+  void retainOnly(const std::vector<uint64_t>& live, const std::vector<std::string>& liveKeys);
   size_t cachedTextures() const { return textures_.size(); }
 
   // The display image as tightly packed RGBA rows, top row first.
@@ -46,6 +55,7 @@ class Composer {
     ComRef<ID3D11ShaderResourceView> view;
   };
   Opened* open(uint64_t handle);
+  void draw(ID3D11ShaderResourceView* view, int eye, bool blend);
 
   int eyeWidth_;
   int eyeHeight_;
@@ -66,6 +76,7 @@ class Composer {
   ComRef<ID3D11BlendState> alphaBlend_;
   ComRef<ID3D11RasterizerState> rasterizer_;
   std::map<uint64_t, Opened> textures_;
+  std::map<std::string, Opened> copies_;
 };
 
 }  // namespace QuorCompositor

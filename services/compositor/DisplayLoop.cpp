@@ -51,11 +51,14 @@ void DisplayLoop::closeSignal(Signal& signal) {
 }
 
 void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state, int64_t nowNs,
-                               std::vector<uint64_t>& handles) {
+                               std::vector<uint64_t>& handles, std::vector<std::string>& keys) {
   Quor::LayerRegion& region = layer.region->region();
   for (const auto& slot : region.slots) {
     if (uint64_t h = HandleOf(slot)) handles.push_back(h);
   }
+  const std::string leftKey = layer.guid + "/left", rightKey = layer.guid + "/right";
+  keys.push_back(leftKey);
+  keys.push_back(rightKey);
   Quor::RegionSwapLock lock(region);
   bool locked = false;
   for (uint32_t attempt = 0; attempt < kLockAttempts && !(locked = lock.try_lock()); ++attempt) {
@@ -75,19 +78,40 @@ void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state, int64
   const int completed = 1 - writeIndex;
   const Quor::LayerSlot left = region.slots[Quor::LayerRegion::slotIndex(Quor::kLeftEye, completed)];
   const Quor::LayerSlot right = region.slots[Quor::LayerRegion::slotIndex(Quor::kRightEye, completed)];
+  const uint64_t leftHandle = HandleOf(left), rightHandle = HandleOf(right);
+  const uint64_t frame = left.frameNumber ? left.frameNumber : right.frameNumber;
   const bool blend = layer.settings.clientType != 0 && !layer.settings.disableBlending;
   bool drawn = false;
-  // The client cannot flip back to this buffer (and start writing into its
-  // textures) while the lock is held, so the images are read under it.
-  if (uint64_t h = HandleOf(left)) drawn |= composer_.drawEye(h, 0, blend);
-  if (uint64_t h = HandleOf(right)) drawn |= composer_.drawEye(h, 1, blend);
-  lock.unlock();
+  // The client cannot flip back to this buffer (and start overwriting its
+  // textures) while the lock is held, so the images are read under it. An
+  // opaque draw is a copy and is drawn at once; a blended draw takes far
+  // longer, so its images are copied under the lock (only when the frame is
+  // new) and drawn after it is released.
+  if (!blend) {
+    if (leftHandle) drawn |= composer_.drawEye(leftHandle, 0, false);
+    if (rightHandle) drawn |= composer_.drawEye(rightHandle, 1, false);
+    lock.unlock();
+  } else {
+    const bool fresh = !state.copied || frame != state.copiedFrame || leftHandle != state.copiedHandles[0] ||
+                       rightHandle != state.copiedHandles[1];
+    if (fresh) {
+      state.copied = (!leftHandle || composer_.keepCopy(leftHandle, leftKey)) &&
+                     (!rightHandle || composer_.keepCopy(rightHandle, rightKey));
+      state.copiedFrame = frame;
+      state.copiedHandles[0] = leftHandle;
+      state.copiedHandles[1] = rightHandle;
+    }
+    lock.unlock();
+    if (state.copied) {
+      if (leftHandle) drawn |= composer_.drawCopy(leftKey, 0, true);
+      if (rightHandle) drawn |= composer_.drawCopy(rightKey, 1, true);
+    }
+  }
   if (!drawn) {
     state.stats.recordEmpty();
     return;
   }
-  state.stats.record(left.frameNumber ? left.frameNumber : right.frameNumber,
-                     nowNs - (left.timestampNs ? left.timestampNs : right.timestampNs));
+  state.stats.record(frame, nowNs - (left.timestampNs ? left.timestampNs : right.timestampNs));
 }
 
 void DisplayLoop::signalClients(const RegistrySnapshot& snapshot) {
@@ -125,12 +149,13 @@ void DisplayLoop::refresh(int64_t nowNs) {
   const RegistrySnapshot snapshot = registry_.snapshot();
   composer_.begin();
   std::vector<uint64_t> handles;
+  std::vector<std::string> keys;
   for (const auto& layer : snapshot.layers) {
     LayerState& state = layers_[layer->guid];
     state.processId = layer->processId;
-    composeLayer(*layer, state, nowNs, handles);
+    composeLayer(*layer, state, nowNs, handles, keys);
   }
-  composer_.retainOnly(handles);
+  composer_.retainOnly(handles, keys);
   signalClients(snapshot);
   ++refreshes_;
   if (options_.snapshotEvery > 0 && refreshes_ % static_cast<uint64_t>(options_.snapshotEvery) == 0) writeSnapshot();

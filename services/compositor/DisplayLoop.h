@@ -45,12 +45,17 @@ class DisplayLoop {
     FrameStatistics stats;
     bool damagedReported = false;
     uint64_t busyRefreshes = 0;  // the swap lock stayed held past the bound
+    // The frame whose images the compositor keeps copies of (blended layers).
+    bool copied = false;
+    uint64_t copiedFrame = 0;
+    uint64_t copiedHandles[2] = {};
   };
   struct Signal {
     std::string name;
     HANDLE event = nullptr;
   };
-  void composeLayer(const LayerEntry& layer, LayerState& state, int64_t nowNs, std::vector<uint64_t>& handles);
+  void composeLayer(const LayerEntry& layer, LayerState& state, int64_t nowNs, std::vector<uint64_t>& handles,
+                    std::vector<std::string>& keys);
   void signalClients(const RegistrySnapshot& snapshot);
   void closeSignal(Signal& signal);
 
