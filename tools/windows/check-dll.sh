@@ -52,4 +52,15 @@ if [ ${#bad[@]} -gt 0 ]; then
 else
   echo "check-dll: imports: only system DLLs ($(echo $imports | tr ' ' ','))"
 fi
+# Functions that some supported Windows builds lack: imported directly, they
+# make the DLL fail to load there (error 127), so the module looks them up at
+# run time instead.
+late_functions="SetThreadDescription GetThreadDescription"
+for fn in $late_functions; do
+  if grep -Eq "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+$fn\$" <<<"$dump"; then
+    echo "check-dll: $dll imports $fn directly; look it up at run time" >&2
+    status=1
+  fi
+done
+[ $status -ne 0 ] || echo "check-dll: no direct import of functions newer Windows builds add ($late_functions)"
 exit $status
