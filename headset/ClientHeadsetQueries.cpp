@@ -81,7 +81,7 @@ ErrorCode ClientHeadsetImpl::IsEyeTrackingEnabled(bool* out) {
 
 ErrorCode ClientHeadsetImpl::IsEyeTrackingCalibrated(bool* out) {
   logIsEyeTrackingCalibrated();
-  return runHeadsetStateQuery(out, [](ClientHeadsetImpl&, const HeadsetStateRecord& s) { return s.eyeTrackingCalibrated; });
+  return runHeadsetStateQuery(out, [](ClientHeadsetImpl&, const HeadsetStateRecord& s) { return s.eyeTrackingCalibrated != 0; });
 }
 
 ErrorCode ClientHeadsetImpl::IsEyeTrackingReady(bool* out) {
@@ -101,7 +101,7 @@ ErrorCode ClientHeadsetImpl::IsPositionReady(bool* out) {
 bool ClientHeadsetImpl::GetHeadsetStateFlag() {
   HeadsetStateRecord state;
   if (readHeadsetState(state) != ErrorCode::None || state.error != 0) return false;
-  return state.stateFlag97;
+  return state.stateFlag97 != 0;
 }
 
 bool ClientHeadsetImpl::IsEyeTrackingActive() {

@@ -2,6 +2,9 @@
 // regions, one region per DataType. Both ends use these layouts: the headset
 // client copies them whole out of a region, quor-runtime writes them.
 // Little-endian, IEEE-754 floats; the reserved bytes belong to the service.
+// A flag is a byte that is set when it is not zero: held as uint8_t, not
+// bool, because the service (or a damaged region) may put any byte there and
+// a bool holding anything but 0 or 1 is undefined.
 #pragma once
 
 #include <cstddef>
@@ -14,25 +17,25 @@ struct HeadsetStateRecord {  // DataType::HeadsetState, 184 bytes
   uint8_t reserved4[4];
   int64_t now;  // service time; "recent" means now - last update < 500
   uint8_t reserved16[21];
-  bool eyeFlag1;
-  bool eyeFlag2;
-  bool positionFlag1;
-  bool positionFlag2;
-  bool orientationFlag;
-  bool hardwareFlag;
+  uint8_t eyeFlag1;
+  uint8_t eyeFlag2;
+  uint8_t positionFlag1;
+  uint8_t positionFlag2;
+  uint8_t orientationFlag;
+  uint8_t hardwareFlag;
   uint8_t reserved43;
   uint32_t firmwareVersion;  // non-zero: hardware connected
   uint8_t reserved48[4];
-  bool tooOldHeadset;
+  uint8_t tooOldHeadset;
   uint8_t reserved53[43];
-  bool eyeTrackingFlag;
-  bool stateFlag97;
-  bool eyeTrackingCalibrated;
+  uint8_t eyeTrackingFlag;
+  uint8_t stateFlag97;
+  uint8_t eyeTrackingCalibrated;
   uint8_t reserved99[5];
   int64_t lastEyeUpdate;
   uint8_t reserved112[16];
-  bool motionFlag;
-  bool positionTrackingFlag;
+  uint8_t motionFlag;
+  uint8_t positionTrackingFlag;
   uint8_t reserved130[2];
   int32_t stateValue132;
   int64_t lastPositionUpdate;
@@ -57,7 +60,7 @@ struct PoseEntry {  // 232 bytes; entry 0 of a pose record is the headset
   float vectorA[3];
   float vectorB[3];
   uint8_t reserved188;
-  bool valid;
+  uint8_t valid;
   uint8_t reserved190[2];
   float orientation2[4];
   uint8_t reserved208[4];

@@ -236,6 +236,55 @@ TEST_F(Scripted, PoseReadsClearWhatIsNotWantedAndCheckTheEntry) {
   EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::Hardware_IMUFault);
 }
 
+// A flag of the shared records is a byte the service writes: any non-zero
+// value is set. Bytes like 2 or 0xFF (a service of another build, a damaged
+// region) must read as set, not as whatever an invalid bool gives.
+TEST_F(Scripted, FlagBytesOtherThanOneReadAsSet) {
+  ASSERT_EQ(client->Initialise(kOrientation | kGaze | kPosition), ErrorCode::None);
+  std::byte* bytes = state.data();
+  std::memset(bytes, 0, sizeof(Quor::HeadsetStateRecord));
+  const int64_t now = 1000, recent = 990;
+  std::memcpy(bytes + 8, &now, sizeof now);
+  std::memcpy(bytes + 104, &recent, sizeof recent);
+  std::memcpy(bytes + 136, &recent, sizeof recent);
+  const int flagOffsets[] = {37, 38, 39, 40, 41, 42, 96, 97, 98, 128, 129};
+  int value = 0;
+  for (int offset : flagOffsets) bytes[offset] = std::byte{static_cast<unsigned char>(value++ % 2 ? 0xFF : 0x02)};
+  bytes[52] = std::byte{0x04};  // too-old headset
+
+  using Query = ErrorCode (ClientHeadset::*)(bool*);
+  const struct {
+    const char* what;
+    Query query;
+  } queries[] = {{"hardware ready", &ClientHeadset::IsHardwareReady},
+                 {"motion ready", &ClientHeadset::IsMotionReady},
+                 {"eye tracking enabled", &ClientHeadset::IsEyeTrackingEnabled},
+                 {"eye tracking calibrated", &ClientHeadset::IsEyeTrackingCalibrated},
+                 {"eye tracking ready", &ClientHeadset::IsEyeTrackingReady},
+                 {"position ready", &ClientHeadset::IsPositionReady}};
+  for (const auto& q : queries) {
+    bool answer = false;
+    EXPECT_EQ((client.get()->*q.query)(&answer), ErrorCode::None) << q.what;
+    EXPECT_TRUE(answer) << q.what;
+  }
+  EXPECT_TRUE(client->GetHeadsetStateFlag());
+  EXPECT_TRUE(client->IsEyeTrackingActive());
+  QuorPublic::SoftwareVersions versions{};
+  client->GetSoftwareVersions(&versions);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&versions)[40], 1) << "the too-old flag is written as 1";
+  QuorPublic::SystemHealth health{};
+  ASSERT_EQ(client->GetSystemHealth(&health, false), ErrorCode::None);
+  EXPECT_EQ(health.headsetError, static_cast<int32_t>(ErrorCode::Hardware_WrongFirmwareVersion));
+  EXPECT_EQ(health.eyeStatus, 1);
+  EXPECT_EQ(health.positionStatus, 1);
+
+  position.write(SomePose(60));  // read before the orientation region
+  position.data()[84 + 189] = std::byte{0x80};  // the headset entry's valid flag
+  Pose pose;
+  EXPECT_EQ(client->GetHmdPose(&pose), ErrorCode::None);
+  EXPECT_EQ(pose.frameId, 60u);
+}
+
 TEST_F(Scripted, GazeReadsPickTheEyeAndCheckTheirOutputs) {
   Quor::GazeRecord record{};
   record.eyes[0].gaze[0] = 0.1f;
