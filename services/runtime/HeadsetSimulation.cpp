@@ -240,8 +240,8 @@ void HeadsetSimulation::writeImage(std::byte* region, DataType type, uint64_t fr
   // stamps.
   std::atomic_ref<uint64_t> head(*reinterpret_cast<uint64_t*>(region));
   std::atomic_ref<uint64_t> tail(*reinterpret_cast<uint64_t*>(region + size - Quor::kImageTrailerSize));
-  tail.store(stamp, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);  // the end stamp before any row
+  // An exchange that acquires: no later write (header, rows) moves before it.
+  tail.exchange(stamp, std::memory_order_acq_rel);
   Quor::ImageHeader header{};
   header.frameStamp = stamp;
   header.byteCount = static_cast<uint32_t>(width * height);
