@@ -168,4 +168,29 @@ TEST_F(LiveCompositorTest, SurvivesACompositorRestart) {
       << seen;
 }
 
+// A compositor that answers, but later than the heartbeat and the adapter
+// query wait: the client connects without an adapter, loses the connection
+// at its first heartbeat and tries again, and its calls keep returning.
+TEST_F(LiveCompositorTest, ALateCompositorIsLostAndRetried) {
+  QuorTest::CompositorProcess compositor(
+      {"--port", std::to_string(port), "--width", "16", "--height", "16", "--delay-ms", "120", "--quiet"});
+  ASSERT_TRUE(compositor.waitFor("listening on", 10s)) << compositor.output();
+  QuorTest::LogCapture::instance().collect();
+  client = std::make_unique<QuorCompositorClient>(std::make_shared<QuorTest::TestHeadset>());
+  ASSERT_TRUE(waitConnected(true));
+  EXPECT_FALSE(client->compositorAdapter().has_value());
+  ASSERT_TRUE(waitConnected(false));
+  Pose pose{};
+  EXPECT_EQ(client->WaitForRenderPose(&pose), ErrorCode::None);
+  EXPECT_TRUE(waitConnected(true));  // the next attempt registers again
+  int adapterFailures = 0, heartbeatFailures = 0;
+  for (const auto& r : QuorTest::LogCapture::instance().collect()) {
+    adapterFailures += r.level == 'E' && r.text == "Failed to request compositor adapter ID: IPC failed";
+    heartbeatFailures += r.level == 'E' && r.text == "Compositor client heartbeat error: Hearbeat response unsuccessful";
+  }
+  EXPECT_GE(adapterFailures, 1);
+  EXPECT_GE(heartbeatFailures, 1);
+  client.reset();
+}
+
 }  // namespace
