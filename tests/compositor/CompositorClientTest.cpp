@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -307,6 +308,65 @@ TEST_F(CompositorClientTest, NotCurrentHeartbeatLeadsToReannouncedLayers) {
   EXPECT_EQ(logs.count("Re-adding layer for pid " + std::to_string(GetCurrentProcessId()) + ": " + guids[1], 'D'), 1);
   EXPECT_EQ(logs.count("heartbeat error", 'E'), 0);
   EXPECT_TRUE(client->compositorAdapter().has_value());
+}
+
+// A render thread waiting for the frame signal when the connection is lost
+// is released at once, although this compositor never signals: the wait in
+// flight at the loss ends well before its 200 ms. A wait that began so long
+// before the loss that it would have ended by then anyway proves nothing,
+// so the loss is provoked again until one began shortly before it.
+TEST_F(CompositorClientTest, LossReleasesAWaitingRenderThread) {
+  auto client = connectedClient();
+  createLayer(*client);
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> refuse{false};
+  std::atomic<Clock::rep> refusedAt{0};
+  peer.setRule([&](const CompositorClientRequest& r, CompositorServiceReply& reply) {
+    if (r.messagetype() == Quor::HEARTBEAT && refuse.exchange(false)) {
+      reply.set_wassuccessful(false);
+      reply.set_responsedetail(CompositorServiceReply::CLIENT_NOT_CURRENT);
+      refusedAt.store(Clock::now().time_since_epoch().count());
+    }
+    return Action{};
+  });
+  struct Call {
+    Clock::time_point start, end;
+  };
+  std::mutex mutex;
+  std::vector<Call> calls;
+  std::atomic<bool> stop{false};
+  std::thread render([&] {
+    while (!stop.load()) {
+      const auto start = Clock::now();
+      client->WaitForRenderPose(nullptr);
+      const auto end = Clock::now();
+      {
+        std::lock_guard lock(mutex);
+        calls.push_back({start, end});
+      }
+      if (end - start < 1ms) std::this_thread::sleep_for(1ms);  // not connected: no wait
+    }
+  });
+  bool judged = false;
+  for (int attempt = 0; attempt < 8 && !judged; ++attempt) {
+    ASSERT_TRUE(Eventually([&] { return client->isConnected(); }));
+    std::this_thread::sleep_for(100ms);
+    refusedAt.store(0);
+    refuse.store(true);
+    ASSERT_TRUE(Eventually([&] { return refusedAt.load() != 0 && !client->isConnected(); }));
+    std::this_thread::sleep_for(250ms);  // the wait in flight has ended either way
+    const Clock::time_point loss{Clock::duration(refusedAt.load())};
+    std::lock_guard lock(mutex);
+    for (const Call& call : calls) {
+      if (call.start <= loss && loss <= call.end && loss - call.start < 150ms) {
+        EXPECT_LT(call.end - call.start, 195ms);
+        judged = true;
+      }
+    }
+  }
+  stop.store(true);
+  render.join();
+  EXPECT_TRUE(judged);
 }
 
 TEST_F(CompositorClientTest, UnansweredHeartbeatIsALoss) {
