@@ -157,7 +157,9 @@ ErrorCode ClientHeadsetImpl::GetSoftwareVersions(QuorPublic::SoftwareVersions* o
       versions.runtimeBuild = runtime.build;
     }
     HeadsetStateRecord state;
-    const ErrorCode stateResult = readHeadsetState(state);
+    ErrorCode stateResult = readHeadsetState(state);
+    // A record the service marks as failed is a failed read.
+    if (stateResult == ErrorCode::None && state.error != 0) stateResult = static_cast<ErrorCode>(state.error);
     if (stateResult == ErrorCode::None) {
       versions.firmware = static_cast<int32_t>(state.firmwareVersion);
       versions.tooOldHeadset = state.tooOldHeadset;

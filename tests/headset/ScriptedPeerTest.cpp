@@ -285,6 +285,27 @@ TEST_F(Scripted, FlagBytesOtherThanOneReadAsSet) {
   EXPECT_EQ(pose.frameId, 60u);
 }
 
+// The firmware comes from a headset state the service vouches for: a state
+// record carrying an error is a failed read, whose code is the result.
+TEST_F(Scripted, SoftwareVersionsTakeTheFirmwareOnlyFromAValidState) {
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  Quor::HeadsetStateRecord record{};
+  record.firmwareVersion = 0x311;
+  record.tooOldHeadset = 1;
+  state.write(record);
+  QuorPublic::SoftwareVersions versions{};
+  ASSERT_EQ(client->GetSoftwareVersions(&versions), ErrorCode::None);
+  EXPECT_EQ(versions.firmware, 0x311);
+  EXPECT_TRUE(versions.tooOldHeadset);
+
+  record.error = static_cast<int32_t>(ErrorCode::Hardware_Disconnected);
+  state.write(record);
+  EXPECT_EQ(client->GetSoftwareVersions(&versions), ErrorCode::Hardware_Disconnected);
+  EXPECT_EQ(versions.firmware, -1);
+  EXPECT_FALSE(versions.tooOldHeadset);
+  EXPECT_EQ(versions.runtimeMajor, 0) << "the runtime answered";
+}
+
 TEST_F(Scripted, GazeReadsPickTheEyeAndCheckTheirOutputs) {
   Quor::GazeRecord record{};
   record.eyes[0].gaze[0] = 0.1f;
