@@ -91,9 +91,17 @@ void D3D11RenderTexturePass::drawEntity(Backend_D3D& backend, IEntity& entity, c
   const glm::mat4 model = parent * local;
   const glm::mat4 mvp = viewProjection * local;
   if (entity.visibility() == 0 && (entity.layerMask() & layerMask) != 0 && entity.mesh()) {
+    // Another backend's objects belong to another device, whose objects may
+    // not be bound on this context.
     auto* mesh = dynamic_cast<Mesh_D3D*>(entity.mesh().get());
+    if (mesh == nullptr || mesh->backend() != &backend) ThrowStream("Backend mismatch for mesh").raise();
     auto* d3dEntity = dynamic_cast<Entity_D3D*>(&entity);
-    if (mesh == nullptr || d3dEntity == nullptr) ThrowStream("Backend mismatch for entity").raise();
+    if (d3dEntity == nullptr || d3dEntity->backend() != &backend) ThrowStream("Backend mismatch for entity").raise();
+    Texture_D3D* texture = nullptr;
+    if (entity.texture()) {
+      texture = dynamic_cast<Texture_D3D*>(entity.texture().get());
+      if (texture == nullptr || texture->backend() != &backend) ThrowStream("Backend mismatch for texture").raise();
+    }
     d3dEntity->writeConstants(mvp, model);
     ID3D11DeviceContext* c = context();
     backend.shaderProgram(entity.shader()).setActive(c);
@@ -102,9 +110,7 @@ void D3D11RenderTexturePass::drawEntity(Backend_D3D& backend, IEntity& entity, c
     } else {
       c->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
     }
-    if (entity.texture()) {
-      auto* texture = dynamic_cast<Texture_D3D*>(entity.texture().get());
-      if (texture == nullptr) ThrowStream("Backend mismatch for texture").raise();
+    if (texture != nullptr) {
       ID3D11ShaderResourceView* views[1] = {texture->shaderResourceView()};
       ID3D11SamplerState* samplers[1] = {texture->sampler()};
       c->PSSetShaderResources(0, 1, views);

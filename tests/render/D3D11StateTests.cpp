@@ -397,3 +397,80 @@ TEST_F(D3DBackendTest, FailuresNameWhatFailed) {
 }
 
 }  // namespace
+
+namespace {
+
+ULONG References(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+// Every COM reference the backend and its resources take on the host's
+// objects is given back once they are gone: the host's device, context and
+// eye texture, and the host state that a saved state held.
+TEST_F(D3DBackendTest, EveryReferenceTakenOnTheHostsObjectsIsGivenBack) {
+  HostState state(host->device.get());
+  state.apply(host->context.get());
+  IUnknown* watched[] = {host->device.get(),       host->context.get(),        hostTexture.get(),
+                         state.vertexShader.get(), state.rasterizer.get(),     state.blendState.get(),
+                         state.view.get(),         state.renderTarget.get(),   state.vertexBuffer.get()};
+  std::vector<ULONG> before;
+  for (IUnknown* object : watched) before.push_back(References(object));
+  {
+    auto backend = backendOnHost();
+    const auto access = host->hasSharedHandles() ? Quor::SharedTextureAccess::Write : Quor::SharedTextureAccess::None;
+    auto target = backend->createRenderTexture(4, 4, access);
+    auto entity = backend->createEntity();
+    Quor_DX11Texture descriptor;
+    descriptor.texture = hostTexture.get();
+    entity->setTexture(backend->createTextureFromPointer(descriptor));
+    entity->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
+    entity->setBlendMode(1);
+    auto ref = entity->texture()->makeRef();
+    auto uploaded = backend->createTexture();
+    uploaded->updateFromImage(QuorTest::SolidImage({Rgba(1, 2, 3, 4)}));
+    auto camera = backend->createCamera(glm::mat4(1.0f), {});
+    for (int round = 0; round < 2; ++round) {
+      backend->CacheState();
+      target->createRenderPass(camera, entity)->drawAndWait(true);
+      if (auto fence = backend->createFence()) fence->wait();
+      backend->RestoreState();
+    }
+    (void)backend->getAdapterId();
+    // A saved state still held when the backend goes.
+    backend->CacheState();
+    target->createRenderPass(camera, entity)->drawAndWait(false);
+    EXPECT_GT(References(host->device.get()), before[0]);  // the counts are live
+  }
+  state.expectApplied(host->context.get());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(References(watched[i]), before[i]) << "object " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh or texture of another backend (another device) is never bound:
+// Direct3D 11 does not allow one device's objects on another's context.
+TEST_F(D3DBackendTest, ADrawRefusesTheMeshOrTextureOfAnotherBackend) {
+  auto backend = backendOnHost();
+  auto other = Quor::createBackendForApi(backend->getAdapterId(), Quor::kBackendFlagD3D11);
+  ASSERT_TRUE(other);
+  ASSERT_NE(other->getD3DDevice(), backend->getD3DDevice());
+  auto target = backend->createRenderTexture(2, 2, Quor::SharedTextureAccess::None);
+  auto foreignTexture = other->createTexture();
+  foreignTexture->updateFromImage(QuorTest::SolidImage({Rgba(9, 9, 9, 255)}));
+
+  auto entity = backend->createEntity();
+  entity->setMesh(QuorTest::MakeQuad(*other, QuadShape{}));
+  EXPECT_EQ(ErrorText([&] { target->createRenderPass(nullptr, entity)->drawAndWait(false); }),
+            "Backend mismatch for mesh");
+  entity->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
+  entity->setTexture(foreignTexture);
+  EXPECT_EQ(ErrorText([&] { target->createRenderPass(nullptr, entity)->drawAndWait(false); }),
+            "Backend mismatch for texture");
+  entity->setTexture(nullptr);
+  EXPECT_NO_THROW(target->createRenderPass(nullptr, entity)->drawAndWait(false));
+}
+
+}  // namespace
