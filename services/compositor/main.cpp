@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -72,9 +73,10 @@ int Run(const CompositorOptions& options) {
                      quietSay);
   DisplayLoop display(options, registry, composer, Say, Report);
   server.start();
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%g", options.hz);
   Say("listening on tcp://127.0.0.1:" + std::to_string(options.port) + ", pid " + std::to_string(getpid()) + ", " +
-      std::to_string(options.idealWidth) + "x" + std::to_string(options.idealHeight) + " per eye at " +
-      std::to_string(options.hz) + " Hz");
+      std::to_string(options.idealWidth) + "x" + std::to_string(options.idealHeight) + " per eye at " + rate + " Hz");
   display.run(gStop);
   server.stop();
   if (!options.snapshotPath.empty()) display.writeSnapshot();
