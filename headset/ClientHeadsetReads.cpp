@@ -63,7 +63,7 @@ ErrorCode ClientHeadsetImpl::readImage(DataType type, std::unique_ptr<uint8_t[]>
   const ErrorCode status = registrationStatus(type, true);
   if (status != ErrorCode::None) return status;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!sharedData_.read(type, buffer.get(), size)) return ErrorCode::Connect_NotConnected;
+    if (!sharedData_.readStamped(type, buffer.get(), size)) return ErrorCode::Connect_NotConnected;
     ImageHeader header;
     std::memcpy(&header, buffer.get(), sizeof header);
     if (header.error != 0) return static_cast<ErrorCode>(header.error);

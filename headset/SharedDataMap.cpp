@@ -1,5 +1,7 @@
 #include "headset/SharedDataMap.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -65,6 +67,49 @@ bool SharedDataMap::read(DataType type, void* destination, size_t size) {
   const ConstSharedMemory& region = *found->second;
   region.CheckSize(size, region.size());
   std::memcpy(destination, region.view().data(), size);
+  return true;
+}
+
+namespace {
+
+uint64_t LoadStamp(const std::byte* where) {
+  // A load only: the region is mapped read-only, and atomic_ref has no const form.
+  return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(const_cast<std::byte*>(where)))
+      .load(std::memory_order_acquire);
+}
+
+// Keeps the reads of the rows before the read of the end stamp.
+void RowsBeforeEndStamp() {
+#if defined(__SANITIZE_THREAD__)
+  // The thread sanitizer build of g++ refuses fences; it runs on x86, where
+  // loads keep their order and only the compiler has to be held back.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+#else
+  std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+}
+
+}  // namespace
+
+bool SharedDataMap::readStamped(DataType type, void* destination, size_t size) {
+  auto regions = regions_.lock();
+  auto found = regions->find(type);
+  if (found == regions->end()) return false;
+  const ConstSharedMemory& region = *found->second;
+  region.CheckSize(size, region.size());
+  constexpr size_t kStamp = sizeof(uint64_t);
+  if (size < 2 * kStamp) {
+    std::memcpy(destination, region.view().data(), size);
+    return true;
+  }
+  const std::byte* source = region.view().data();
+  auto* target = static_cast<std::byte*>(destination);
+  const uint64_t start = LoadStamp(source);
+  std::memcpy(target + kStamp, source + kStamp, size - 2 * kStamp);
+  RowsBeforeEndStamp();
+  const uint64_t end = LoadStamp(source + size - kStamp);
+  std::memcpy(target, &start, kStamp);
+  std::memcpy(target + size - kStamp, &end, kStamp);
   return true;
 }
 

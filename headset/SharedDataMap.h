@@ -29,6 +29,13 @@ class SharedDataMap {
   // False when no region of the type is open; throws when it is too small.
   bool read(DataType type, void* destination, size_t size);
 
+  // The same for an image record, whose writer changes the stamp copy in its
+  // last 8 bytes first and the stamp at its start last: the start stamp is
+  // read first, then the rest, the end copy last, whatever order a plain
+  // memory copy would take (large ones run back to front), so that equal
+  // stamps in the copy mean one whole frame.
+  bool readStamped(DataType type, void* destination, size_t size);
+
  private:
   Exclusive<std::map<DataType, std::unique_ptr<ConstSharedMemory>>> regions_;
 };

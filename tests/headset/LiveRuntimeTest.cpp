@@ -151,25 +151,34 @@ TEST_F(LiveRuntime, ImagesArriveWholeWithAMovingPattern) {
 
 // A copy the client accepts as whole is one frame from top to bottom: every
 // row shows the pattern of the frame its stamps name. Read back to back, so
-// that many copies overlap the runtime writing the next frame.
+// that many copies overlap the runtime writing the next frame; both sizes,
+// because a plain memory copy of the larger one runs back to front.
 TEST_F(LiveRuntime, AnImageAcceptedAsWholeIsOneFrame) {
-  ASSERT_EQ(client->RegisterResearchCapabilities(1), ErrorCode::None);
-  int whole = 0, mixed = 0;
-  const auto deadline = std::chrono::steady_clock::now() + 1500ms;
-  while (std::chrono::steady_clock::now() < deadline) {
-    QuorPublic::ImageData eye{};
-    if (client->GetEyeImageData(&eye) != ErrorCode::None) continue;
-    ++whole;
-    const uint64_t shift = (eye.timestamp / 1000 - 1) * 4;
-    for (uint64_t row : {0u, 120u, 240u, 359u}) {
-      if (eye.data[row * 1280] != static_cast<uint8_t>(row + shift)) {
-        ++mixed;
-        break;
+  ASSERT_EQ(client->RegisterResearchCapabilities(1 | 2), ErrorCode::None);
+  struct Kind {
+    const char* what;
+    ErrorCode (ClientHeadset::*read)(QuorPublic::ImageData*);
+    uint64_t width, height;
+  } kinds[] = {{"eye", &ClientHeadset::GetEyeImageData, 1280, 360},
+               {"position", &ClientHeadset::GetPositionImageData, 1280, 720}};
+  for (const Kind& kind : kinds) {
+    int whole = 0, mixed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < deadline) {
+      QuorPublic::ImageData image{};
+      if ((client.get()->*kind.read)(&image) != ErrorCode::None) continue;
+      ++whole;
+      const uint64_t shift = (image.timestamp / 1000 - 1) * 4;
+      for (uint64_t row : {uint64_t{0}, kind.height / 3, 2 * kind.height / 3, kind.height - 1}) {
+        if (image.data[row * kind.width] != static_cast<uint8_t>(row + shift)) {
+          ++mixed;
+          break;
+        }
       }
     }
+    EXPECT_GT(whole, 50) << kind.what;
+    EXPECT_EQ(mixed, 0) << kind.what << ": of " << whole << " copies";
   }
-  EXPECT_GT(whole, 100);
-  EXPECT_EQ(mixed, 0) << "of " << whole << " copies";
 }
 
 TEST_F(LiveRuntime, CommandsChangeTheHeadset) {
