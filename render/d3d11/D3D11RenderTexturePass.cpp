@@ -44,6 +44,12 @@ PassWait D3D11RenderTexturePass::execute(bool clear, bool wantFence) {
     ID3D11RenderTargetView* views[1] = {view_.get()};
     c->OMSetRenderTargets(1, views, nullptr);
     c->RSSetState(d3d.rasterizerState());
+    // The host's tessellation and geometry stages would run between these
+    // shaders and change or drop what they draw; the saved state gives them
+    // back.
+    c->HSSetShader(nullptr, nullptr, 0);
+    c->DSSetShader(nullptr, nullptr, 0);
+    c->GSSetShader(nullptr, nullptr, 0);
     if (clear) {
       const glm::vec4 colour = target()->clearColor();
       const FLOAT rgba[4] = {colour.r, colour.g, colour.b, colour.a};
