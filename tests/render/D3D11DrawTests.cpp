@@ -258,4 +258,53 @@ TEST_F(DrawTest, ACameraViewportAndPerspectivePlaceTheEntity) {
   }
 }
 
+// Uploads of the formats that cannot be read back as 4-byte pixels, drawn:
+// an R8 image samples as (r, 0, 0, 1); a DXT1 image of 2x2 blocks, each of
+// one colour, needs the row pitch of a row of blocks to land every block in
+// its quadrant.
+TEST_F(DrawTest, UploadedR8AndDxt1ImagesDrawTheirTexels) {
+  struct Case {
+    Quor::ImageFormat format;
+    uint64_t side;
+    std::vector<uint8_t> bytes;
+    uint32_t quadrants[4];  // top left, top right, bottom left, bottom right
+  };
+  // A BC1 block of one colour: colour0 (RGB 5:6:5) above colour1 = 0, every
+  // index 0.
+  auto block = [](uint16_t rgb565) {
+    return std::vector<uint8_t>{static_cast<uint8_t>(rgb565), static_cast<uint8_t>(rgb565 >> 8), 0, 0, 0, 0, 0, 0};
+  };
+  std::vector<uint8_t> blocks;
+  for (uint16_t colour : {uint16_t{0xF800}, uint16_t{0x07E0}, uint16_t{0x001F}, uint16_t{0xFFFF}}) {
+    const auto one = block(colour);
+    blocks.insert(blocks.end(), one.begin(), one.end());
+  }
+  const uint32_t grey = Rgba(200, 0, 0, 255);
+  const Case cases[] = {
+      {Quor::ImageFormat::R8, 1, {200}, {grey, grey, grey, grey}},
+      {Quor::ImageFormat::DXT1, 8, blocks,
+       {Rgba(255, 0, 0, 255), Rgba(0, 255, 0, 255), Rgba(0, 0, 255, 255), Rgba(255, 255, 255, 255)}},
+  };
+  for (const Case& c : cases) {
+    Quor::Image image;
+    image.allocate(c.format, {c.side, c.side}, 1);
+    ASSERT_EQ(image.layerBytes(), c.bytes.size());
+    std::memcpy(image.layer(0), c.bytes.data(), c.bytes.size());
+    auto entity = backend->createEntity();
+    auto texture = backend->createTexture();
+    texture->updateFromImage(image);
+    entity->setTexture(texture);
+    // Texture row 0 at the top of the target.
+    entity->setMesh(Quor::CreateQuadMesh(*backend, 0.0f, 0.0f, 1.0f, 1.0f));
+    const Pixels out = draw(entity);
+    for (int row = 0; row < kSize; ++row) {
+      for (int column = 0; column < kSize; ++column) {
+        const uint32_t expected = c.quadrants[(row < 2 ? 0 : 2) + (column < 2 ? 0 : 1)];
+        EXPECT_TRUE(QuorTest::Near(out[row * kSize + column], expected, 2))
+            << static_cast<int>(c.format) << " " << column << "," << row << ": " << QuorTest::Hex(out[row * kSize + column]);
+      }
+    }
+  }
+}
+
 }  // namespace
