@@ -30,7 +30,7 @@ using QuorTest::RunningProgram;
 
 // Generous: the sanitizer builds run everything several times slower.
 constexpr auto kStart = 30s;
-constexpr auto kEnd = 30s;
+constexpr auto kEnd = 60s;
 
 bool Contains(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
 
@@ -46,20 +46,23 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-// "layer <guid>: composed N, ..." in the compositor's statistics.
+// "layer <guid>: composed N, repeated R, ..." in the compositor's
+// statistics: N refreshes showed a frame of the layer, R of them the same
+// frame as the refresh before.
 struct LayerStats {
   std::string guid;
-  long composed = 0;
+  long composed = 0, repeated = 0;
 };
 std::optional<LayerStats> ParseLayerStats(const std::string& line) {
-  static const std::regex pattern(R"(layer ([0-9A-Za-z-]+): composed ([0-9]+))");
+  static const std::regex pattern(R"(layer ([0-9A-Za-z-]+): composed ([0-9]+), repeated ([0-9]+))");
   std::smatch match;
   if (!std::regex_search(line, match, pattern)) return std::nullopt;
-  return LayerStats{match[1], std::stol(match[2])};
+  return LayerStats{match[1], std::stol(match[2]), std::stol(match[3])};
 }
+// A layer of which new frames were composed.
 bool ComposedSome(const std::string& line) {
   auto stats = ParseLayerStats(line);
-  return stats && stats->composed > 0;
+  return stats && stats->composed > stats->repeated;
 }
 
 // "frame N: render pose id X, time T, orientation a b c d, ..." of the host.
@@ -131,7 +134,8 @@ TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {
   auto compositor = system.startCompositor({"--snapshot", snapshot.string()});
 
   // Without unloading: the plug-in's teardown at exit ends its client.
-  auto host = system.startHost({"--layers", "base,overlay", "--frames", "150", "--no-unload"});
+  // Few frames: under the sanitizers the compositor's blending is slow.
+  auto host = system.startHost({"--layers", "base,overlay", "--frames", "40", "--no-unload"});
   ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); }, kStart))
       << Joined(host->lines()) << host->output();
   ASSERT_EQ(host->wait(kEnd), 0) << host->output();
@@ -169,7 +173,7 @@ TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {
   ASSERT_TRUE(left.frame && right.frame);
   EXPECT_EQ(*left.frame, *right.frame) << "both eyes of one frame";
   EXPECT_GT(*left.frame, 0u);
-  EXPECT_LT(*left.frame, 150u);
+  EXPECT_LT(*left.frame, 40u);
 
   // The overlay's translucent orange panel lies over the world in both eyes.
   for (int eye = 0; eye < 2; ++eye) {

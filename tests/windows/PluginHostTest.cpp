@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/windows/PluginModule.h"
 #include "tools/host/UnityHost.h"
 
@@ -101,6 +102,33 @@ TEST(WindowsPluginModule, StaysMappedAfterTheHostUnloadsIt) {
     plugin->UnityPluginUnload();
   }
   EXPECT_NE(GetModuleHandleW(L"QuorUnityFuncs.dll"), nullptr);
+}
+
+// Direct3D 11: the shell makes the real compositor client, which finds no
+// compositor on the ports it is given. Every export answers; a layer request
+// waits for the compositor's time-out and fails cleanly; unloading ends the
+// client's threads without a hang.
+TEST(WindowsPluginShellWithClient, AnswersWithTheCompositorAway) {
+  QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(QuorTest::FreePort()) +
+                        "\nRUNTIME_IPC_PORT=" + std::to_string(QuorTest::FreePort()) + "\nAUTOSTART_SERVICE=false\n");
+  PluginModule plugin(PluginModule::DefaultPath());
+  QuorHost::UnityHost host(kUnityGfxRendererD3D11);
+  plugin->UnityPluginLoad(host.interfaces());
+
+  bool ready = true;
+  EXPECT_EQ(plugin->isCompositorReady(&ready), Quor_ErrorCode_None);
+  EXPECT_FALSE(ready);
+  LayerCreateInfo info{};
+  EXPECT_EQ(plugin->getLayerForCreateInfo(&info), -1);
+  EXPECT_EQ(LogCapture::instance().count("[QUOR Native] Error creating a layer: QuorPublic::ErrorCode::", 'D'), 1);
+  plugin->getSubmitFunctionPtr()(1);
+  plugin->getWfrpFunctionPtr()(0);
+  Pose last = plugin->getLastPose();
+  unsigned char zero[sizeof(Pose)] = {};
+  EXPECT_EQ(std::memcmp(&last, zero, sizeof(Pose)), 0);
+
+  plugin->UnityPluginUnload();
+  EXPECT_EQ(plugin->isCompositorReady(&ready), Quor_ErrorCode_Connect_NotConnected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, WindowsPluginShell,

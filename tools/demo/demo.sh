@@ -6,11 +6,14 @@
 # plug-in. Everything it starts is stopped again; the composed display image
 # and the logs stay in <build>/demo/.
 #
-#   tools/demo/demo.sh [BUILD_DIR]     (QUOR_DEMO_SECONDS, default 5)
+#   tools/demo/demo.sh [BUILD_DIR]
+#   QUOR_DEMO_SECONDS (default 5), QUOR_DEMO_LAYERS (default base; base,overlay
+#   adds a blended overlay layer)
 set -euo pipefail
 
 build=${1:-build}
 seconds=${QUOR_DEMO_SECONDS:-5}
+layers=${QUOR_DEMO_LAYERS:-base}
 bin="$build/bin"
 plugin="$build/lib/libQuorUnityFuncs.so"
 out="$build/demo"
@@ -52,14 +55,29 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Three ports nobody listens on now.
-read -r compositor_port runtime_port log_port < <(python3 - <<'EOF'
-import socket
-socks = [socket.socket() for _ in range(3)]
-for s in socks: s.bind(("127.0.0.1", 0))
-print(*(s.getsockname()[1] for s in socks))
-EOF
-)
+# Three ports nobody listens on now (from the kernel's socket tables, so the
+# demo needs nothing beyond bash and the base tools).
+listening() {
+  local hex
+  hex=$(printf '%04X' "$1")
+  awk -v port="$hex" 'FNR > 1 { split($2, local, ":"); if (local[2] == port) found = 1 } END { exit !found }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+pick_port() {
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 40000))
+    if ! listening "$port" && [[ " ${picked[*]:-} " != *" $port "* ]]; then
+      picked+=("$port")
+      echo "$port"
+      return
+    fi
+  done
+}
+picked=()
+compositor_port=$(pick_port); picked+=("$compositor_port")
+runtime_port=$(pick_port); picked+=("$runtime_port")
+log_port=$(pick_port)
 
 config_dir="$drive/ProgramData/QUOR"
 mkdir -p "$config_dir"
@@ -70,11 +88,13 @@ RUNTIME_IPC_PORT=$runtime_port
 LOG_SEND_PORT=$log_port
 AUTOSTART_SERVICE=true
 RUNTIME_SERVICE_NAME=QuorRuntime
-# Each layer is submitted by its own callback: its flip must happen in its
-# submission, not at the next wait, or the second layer finds the first
-# one's flip pending.
-COMPOSITOR_CLIENT_SYNC_SUBMIT=false
 EOF
+if [ "$layers" != "base" ] && [ "$layers" != "overlay" ]; then
+  # Each layer is submitted by its own callback: its flip must happen in its
+  # submission, not at the next wait, or the second layer finds the first
+  # one's flip pending.
+  echo "COMPOSITOR_CLIENT_SYNC_SUBMIT=false" >>"$config_dir/QuorVR.config"
+fi
 
 echo "== QUOR demo: ${seconds} s, compositor port $compositor_port, runtime port $runtime_port, log port $log_port"
 
@@ -95,8 +115,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-echo "-- quor-host: Direct3D 11, layers base and overlay"
-"$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers base,overlay --seconds "$seconds" | tee "$out/host.log"
+echo "-- quor-host: Direct3D 11, layers $layers"
+"$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" | tee "$out/host.log"
 
 # Stop in the order of the dependencies: the compositor writes its image and
 # statistics when it ends, the runtime service is stopped by its uninstall.
@@ -111,10 +131,22 @@ pids=()
 
 echo
 echo "-- the compositor's statistics"
-grep -v '^$' "$out/compositor.log" | tail -n 12 || true
+sed -n '/statistics:/,$p' "$out/compositor.log"
+echo
+# Per layer: C refreshes showed a frame of it, R of them the frame of the
+# refresh before; latency median L ms.
+sed -n 's/.*layer \([^:]*\): composed \([0-9]*\), repeated \([0-9]*\), latency median \([0-9.]*\) ms.*/\1 \2 \3 \4/p' \
+  "$out/compositor.log" | while read -r guid composed repeated latency; do
+  new=$((composed - repeated))
+  share=$(awk -v n="$new" -v c="$composed" 'BEGIN { if (c > 0) printf "%.1f", 100 * n / c; else print "0" }')
+  rate=$(awk -v n="$new" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+  echo "-- layer $guid: $new new frames composed, $repeated refreshes repeated a frame ($share% of the refreshes showing the layer composed a new frame), $rate new frames per second, latency from slot time stamp to composition median $latency ms"
+done
 echo
 echo "-- error lines the log collector received"
-errors=$(grep -E '^[^ ]+ Error |\[QUOR Native\] Error' "$out/collector.log" || true)
+# Each distinct line once, with how often it came, without time and program.
+errors=$(grep -E '^[^ ]+ Error |\[QUOR Native\] Error' "$out/collector.log" |
+  sed -E 's/^[^ ]+ +[A-Za-z]+ +[^ ]+: //' | sort | uniq -c | sort -rn || true)
 if [ -n "$errors" ]; then echo "$errors" | head -n 20; else echo "(none)"; fi
 echo
 leftover=$(comm -13 "$shm_before" <(ls /dev/shm 2>/dev/null | grep '^quor\.' | sort) | grep -v '^quor\.lock$' || true)
