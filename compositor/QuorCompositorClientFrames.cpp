@@ -216,7 +216,15 @@ QuorPublic::ErrorCode QuorCompositorClient::WaitForRenderPose(Pose* out) {
       pendingSwap_ = nullptr;
       swap();
     }
-    if (connected_.load()) waitResult = static_cast<int32_t>(frameSync_.wait(kFrameSyncWaitMs));
+    if (connected_.load()) {
+      // The render thread waits at most 200 ms in one call: time the deferred
+      // fence and flip took (a swap lock held by a hanging peer) comes off
+      // the frame wait.
+      const int64_t spentMs = (SteadyNowNs() - start) / 1'000'000;
+      const uint32_t budgetMs =
+          spentMs >= kFrameSyncWaitMs ? 0u : kFrameSyncWaitMs - static_cast<uint32_t>(spentMs);
+      waitResult = static_cast<int32_t>(frameSync_.wait(budgetMs));
+    }
     if (out) {
       Pose pose{};
       const ErrorCode code = headset_->GetHmdPose(&pose);

@@ -3,6 +3,7 @@
 // deferred and the immediate flip, and the submission errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -159,6 +160,27 @@ TEST_F(SubmitTest, DamagedRegionIsAnError) {
   // The host's pipeline state was restored: a new group can cache it again.
   region->writeIndex = 0;
   EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+}
+
+// A swap lock that another process holds for ever (and a compositor that
+// does not signal) still leaves the render thread's wait within its bound:
+// the time the deferred flip spent on the lock comes off the frame wait.
+TEST_F(SubmitTest, StuckSwapLockKeepsTheWaitWithinItsBound) {
+  connect();
+  Quor::LayerRegion* region = nullptr;
+  for (const auto& r : peer.requests()) {
+    if (r.has_clientguid()) region = peer.region(r.clientguid());
+  }
+  ASSERT_NE(region, nullptr);
+  LayerSubmitInfo info = frame(kRed, kBlue);
+  ASSERT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+  std::atomic_ref<int32_t>(region->swapLock).store(1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client->WaitForRenderPose(nullptr), ErrorCode::None);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, 300ms);  // the lock alone takes 150 ms, the frame wait 200 ms
+  EXPECT_EQ(client->layerRegion(1)->writeIndex, 1);
+  EXPECT_EQ(CountLogs("held for more than 150 ms; flipping without it", 'W'), 1);
 }
 
 TEST_F(SubmitTest, TexturesTheClientCannotUse) {
