@@ -325,6 +325,7 @@ TEST(LiveRuntimeFaults, DroppedRepliesCostOnlyTheRequestsConcerned) {
   auto client = ClientHeadset::make();
   ASSERT_TRUE(client);
   client->Initialise(2);
+  LogCapture::instance().collect();
   int answered = 0, lost = 0;
   for (int i = 0; i < 12; ++i) {
     const ErrorCode result = client->SetProfile(1);
@@ -332,11 +333,12 @@ TEST(LiveRuntimeFaults, DroppedRepliesCostOnlyTheRequestsConcerned) {
     lost += result == ErrorCode::Connect_NotConnected;
   }
   EXPECT_EQ(answered + lost, 12);
-  // A lost reply also costs the registrations, which the next answered
-  // command renews: some of the dropped requests are those.
-  EXPECT_GE(lost, 1);
   EXPECT_GE(answered, 6);
-
+  // A lost reply also costs the registrations, which the next answered
+  // command renews: a dropped request may be one of those instead of a
+  // SetProfile, and then shows as regions cleared.
+  const int cleared = LogCapture::instance().count("cleared shared mem due to lost connection", 'D');
+  EXPECT_GE(lost + cleared, 1) << "every third request goes unanswered";
 }
 
 // Installed as a service, the runtime is what Initialise starts by name.
