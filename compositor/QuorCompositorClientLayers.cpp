@@ -30,6 +30,11 @@ QuorPublic::ErrorCode QuorCompositorClient::CreateLayer(const CompositorLayerCre
   try {
     const std::string guid = RandomUuidString();
     LogStream(LogLevel::Debug, "Creating a layer of type: ") << settings.clientType << " with guid: " << guid;
+    // The message cannot carry a type outside the protocol's list (the
+    // compositor could not read it), so such a layer goes no further.
+    if (!CompositorClientType_IsValid(settings.clientType)) {
+      (ThrowStream("Invalid layer type: ") << settings.clientType).raise();
+    }
 
     const CompositorServiceReply reply = sendRequest(layerRequest(guid, settings), kNewClientTimeoutMs);
     if (!reply.wassuccessful()) {

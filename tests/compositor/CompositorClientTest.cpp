@@ -214,6 +214,16 @@ TEST_F(CompositorClientTest, CreateLayerFailuresStoreNothing) {
   createLayer(*client, ErrorCode::UnknownError);
   EXPECT_EQ(logs.count("CreateLayer: Invalid resolution: 0, 48", 'E'), 1);
 
+  // A layer type the protocol has no value for is refused before anything is
+  // sent: the message could not carry it.
+  const int layerRequests = peer.count(Quor::NEW_CLIENT, true);
+  LayerResult refused{};
+  CompositorLayerCreateInfo unknownType;
+  unknownType.clientType = 5;
+  EXPECT_EQ(client->CreateLayer(unknownType, &refused), ErrorCode::UnknownError);
+  EXPECT_EQ(logs.count("CreateLayer: Invalid layer type: 5", 'E'), 1);
+  EXPECT_EQ(peer.count(Quor::NEW_CLIENT, true), layerRequests);
+
   peer.setIdealSize(32, 16);
   EXPECT_EQ(createLayer(*client).layerId, 1);
   EXPECT_EQ(client->renderWidth(), 32);
