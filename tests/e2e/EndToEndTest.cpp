@@ -123,6 +123,31 @@ TEST(EndToEnd, HostRunsAndUnloadsWithTheServicesAway) {
   EXPECT_EQ(CountLines(*host, "ideal size"), 0);
 }
 
+// Device events and resets while frames flow: a reset keeps the client and
+// its layer; Shutdown, Initialize and resetState replace the client, and the
+// host asks for its layer again; frames reach the compositor throughout.
+TEST(EndToEnd, DeviceEventsAndResetsMidRun) {
+  REQUIRE_COMPOSITOR();
+  QuorSystem system;
+  ASSERT_EQ(system.installRuntime(), 0);
+  auto compositor = system.startCompositor();
+  auto host = system.startHost({"--frames", "150", "--at", "30:before-reset", "--at", "31:after-reset", "--at",
+                                "60:shutdown", "--at", "62:initialize", "--at", "100:reset-state"});
+  ASSERT_EQ(host->wait(kEnd), 0) << host->output();
+  // Once at the start, after Shutdown and Initialize, after resetState.
+  EXPECT_EQ(CountLines(*host, "layer base: id 1, ideal size"), 3) << host->output();
+  EXPECT_EQ(CountLines(*host, "frames 150 in"), 1) << host->output();
+
+  compositor->signal(SIGTERM);
+  ASSERT_EQ(compositor->wait(kEnd), 0) << compositor->output();
+  // Each of the three clients' layers brought new frames.
+  std::set<std::string> layers;
+  for (const auto& line : compositor->lines()) {
+    if (ComposedSome(line)) layers.insert(ParseLayerStats(line)->guid);
+  }
+  EXPECT_EQ(layers.size(), 3u) << compositor->output();
+}
+
 TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {
   REQUIRE_COMPOSITOR();
   // Two layers, each submitted by its own callback: each frame's flip must
