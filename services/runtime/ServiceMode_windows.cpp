@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/platform/Text.h"
+#include "common/platform/ThreadName.h"
 #include "services/runtime/RuntimeMain.h"
 
 namespace QuorRuntime {
@@ -37,6 +38,7 @@ DWORD WINAPI Control(DWORD control, DWORD, LPVOID, LPVOID) {
 }
 
 void WINAPI ServiceMain(DWORD, LPWSTR* names) {
+  Quor::SetThreadName("RuntimeServiceMain");  // the dispatcher's thread, which serves
   gStatusHandle = RegisterServiceCtrlHandlerExW(names && names[0] ? names[0] : nullptr, Control, nullptr);
   if (!gStatusHandle) return;
   Report(SERVICE_START_PENDING);
