@@ -5,7 +5,11 @@
 // metrics, state, images) or send one command each. A heartbeat thread keeps
 // the service informed and re-asserts the client's data registrations, which
 // is also how the client recovers after the service restarts. Every operation
-// may be called from any thread; none lets an exception out unless noted.
+// may be called from any thread. The command operations without a handler of
+// their own (WaitForEyeFrame, IsEyeTrackingCalibrating, the Start/Stop
+// calibration family, TickCalibration, SetProfile) let a failure of the
+// exchange itself (a reply that does not parse, a socket error) out to the
+// caller; the others turn it into their result and a log line.
 //
 // The order of the virtual functions is a binary interface: keep it.
 #pragma once
