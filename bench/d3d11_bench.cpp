@@ -4,6 +4,12 @@
 // - the copy path: the module's quad with PureTexture, colour (1, 1, 1, 1) and
 //   no blending, from a host texture into a shared render texture, then a
 //   fence signalled and waited on (goal: at most 1.5x the memcpy);
+// - the blended 1:1 path: the same quad with the module's alpha blend state
+//   (SRC_ALPHA / INV_SRC_ALPHA / ADD, alpha ONE / ONE / MAX), linear filtering
+//   landing on texel centres, colour (1, 1, 1, 1);
+// - the compositor's overlay: the right eye of a two-eye display target (a
+//   viewport on its right half), point sampling, alpha ONE / INV_SRC_ALPHA /
+//   ADD, as services/compositor draws each overlay;
 // - a general draw of the same size: linear filtering at a scale other than
 //   1:1, a colour other than white and the module's alpha blending (goal: at
 //   most 8x).
@@ -53,11 +59,18 @@ struct Vertex {
   float tenth;
 };
 
+enum class Kind {
+  Copy,        // 1:1, white, no blending
+  Blended,     // 1:1, white, the module's alpha blending
+  Compositor,  // 1:1 into the right half of a display, point, "over" alpha
+  General,     // linear filtering at a scale, a tinted colour and blending
+};
+
 // One eye's draw, set up once: everything but the per-iteration draw.
 class EyeDraw {
  public:
-  // `general`: linear filtering at a scale, a tinted colour and blending.
-  explicit EyeDraw(bool general) {
+  explicit EyeDraw(Kind kind) : kind_(kind) {
+    const bool general = kind == Kind::General;
     if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
                                  &device_, nullptr, &context_))) {
       return;
@@ -79,6 +92,7 @@ class EyeDraw {
     ok_ = SUCCEEDED(device_->CreateTexture2D(&desc, &initial, &host_));
     desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
     desc.MiscFlags = D3D11_RESOURCE_MISC_SHARED;
+    desc.Width = kind == Kind::Compositor ? 2 * kWidth : kWidth;
     ok_ = ok_ && SUCCEEDED(device_->CreateTexture2D(&desc, nullptr, &target_));
     ok_ = ok_ && SUCCEEDED(device_->CreateShaderResourceView(host_, nullptr, &view_));
     ok_ = ok_ && SUCCEEDED(device_->CreateRenderTargetView(target_, nullptr, &rtv_));
@@ -127,7 +141,7 @@ class EyeDraw {
     ok_ = ok_ && SUCCEEDED(device_->CreateBuffer(&cbDesc, &cbData, &cb_));
 
     D3D11_SAMPLER_DESC sampler{};
-    sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    sampler.Filter = kind == Kind::Compositor ? D3D11_FILTER_MIN_MAG_MIP_POINT : D3D11_FILTER_MIN_MAG_MIP_LINEAR;
     sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
     sampler.ComparisonFunc = D3D11_COMPARISON_NEVER;
     sampler.MaxLOD = 3.402823466e38f;
@@ -136,7 +150,7 @@ class EyeDraw {
     raster.FillMode = D3D11_FILL_SOLID;
     raster.CullMode = D3D11_CULL_BACK;
     ok_ = ok_ && SUCCEEDED(device_->CreateRasterizerState(&raster, &rasterizer_));
-    if (general) {
+    if (kind != Kind::Copy) {
       D3D11_BLEND_DESC blend{};
       D3D11_RENDER_TARGET_BLEND_DESC& rt = blend.RenderTarget[0];
       rt.BlendEnable = TRUE;
@@ -146,6 +160,10 @@ class EyeDraw {
       rt.SrcBlendAlpha = D3D11_BLEND_ONE;
       rt.DestBlendAlpha = D3D11_BLEND_ONE;
       rt.BlendOpAlpha = D3D11_BLEND_OP_MAX;
+      if (kind == Kind::Compositor) {
+        rt.DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
+        rt.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+      }
       rt.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
       ok_ = ok_ && SUCCEEDED(device_->CreateBlendState(&blend, &blend_));
     }
@@ -187,7 +205,8 @@ class EyeDraw {
   bool DrawAndWait() {
     context_->OMSetRenderTargets(1, &rtv_, nullptr);
     context_->RSSetState(rasterizer_);
-    const D3D11_VIEWPORT viewport{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight), 0, 0};
+    const float left = kind_ == Kind::Compositor ? static_cast<float>(kWidth) : 0.0f;
+    const D3D11_VIEWPORT viewport{left, 0, static_cast<float>(kWidth), static_cast<float>(kHeight), 0, 0};
     context_->RSSetViewports(1, &viewport);
     context_->VSSetConstantBuffers(0, 1, &cb_);
     context_->VSSetShader(vs_, nullptr, 0);
@@ -215,6 +234,7 @@ class EyeDraw {
     return SUCCEEDED(device_->CreateBuffer(&desc, &initial, out));
   }
 
+  Kind kind_;
   bool ok_ = false;
   ID3D11Device* device_ = nullptr;
   ID3D11DeviceContext* context_ = nullptr;
@@ -256,6 +276,9 @@ void Timed(benchmark::State& state, const char* name, Body body) {
   if (!samples.empty()) {
     Medians()[name] = Median(samples);
     state.counters["median_ms"] = Medians()[name];
+    // The slow tail: what a frame budget has to absorb on a loaded machine.
+    std::sort(samples.begin(), samples.end());
+    state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
   }
 }
 
@@ -269,26 +292,24 @@ void BM_Memcpy(benchmark::State& state) {
   });
 }
 
-void BM_CopyPath(benchmark::State& state) {
-  EyeDraw draw(false);
+void TimedDraw(benchmark::State& state, Kind kind, const char* name) {
+  EyeDraw draw(kind);
   if (!draw.Ok()) {
     state.SkipWithError("device setup failed");
     return;
   }
-  Timed(state, "copy", [&] { return draw.DrawAndWait(); });
+  Timed(state, name, [&] { return draw.DrawAndWait(); });
 }
 
-void BM_GeneralDraw(benchmark::State& state) {
-  EyeDraw draw(true);
-  if (!draw.Ok()) {
-    state.SkipWithError("device setup failed");
-    return;
-  }
-  Timed(state, "general", [&] { return draw.DrawAndWait(); });
-}
+void BM_CopyPath(benchmark::State& state) { TimedDraw(state, Kind::Copy, "copy"); }
+void BM_Blended1To1(benchmark::State& state) { TimedDraw(state, Kind::Blended, "blended"); }
+void BM_CompositorOverlay(benchmark::State& state) { TimedDraw(state, Kind::Compositor, "compositor"); }
+void BM_GeneralDraw(benchmark::State& state) { TimedDraw(state, Kind::General, "general"); }
 
 BENCHMARK(BM_Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CopyPath)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Blended1To1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CompositorOverlay)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_GeneralDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
@@ -305,6 +326,14 @@ int main(int argc, char** argv) {
       const double ratio = m.at("copy") / base;
       std::printf("copy path (draw + fence wait): median %.3f ms, ratio %.2f (goal <= 1.5) %s\n", m.at("copy"), ratio,
                   ratio <= 1.5 ? "OK" : "OVER");
+    }
+    if (m.count("blended") != 0) {
+      std::printf("blended 1:1 (module alpha blend, linear at texel centres): median %.3f ms, ratio %.2f\n",
+                  m.at("blended"), m.at("blended") / base);
+    }
+    if (m.count("compositor") != 0) {
+      std::printf("compositor overlay (point, over alpha, right half of the display): median %.3f ms, ratio %.2f\n",
+                  m.at("compositor"), m.at("compositor") / base);
     }
     if (m.count("general") != 0) {
       const double ratio = m.at("general") / base;

@@ -1,7 +1,10 @@
-// The copy path: a texture mapped 1:1 onto the target with colour (1, 1, 1, 1)
-// and no blending is copied, and gives exactly the general path's pixels.
+// The copy path and the direct path: a texture mapped 1:1 onto the target with
+// colour (1, 1, 1, 1) and no blending is copied; with a constant colour,
+// blending or a change of byte order its texels are tinted and blended
+// straight into the target. Both give exactly the general path's pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/d3d11/RasterTestSupport.h"
@@ -63,6 +66,127 @@ TEST(RasterCopyPath, EqualsTheGeneralPath) {
       EXPECT_EQ(notTexel, 0u) << c.name;
     } else {
       EXPECT_GT(notTexel, pixels / 2) << c.name << ": filtered between texels";
+    }
+  }
+}
+
+enum class Blend { Off, Module, Over, Additive };
+enum class Path { Copy, Direct, General };
+
+void SetBlend(Raster::BlendState& b, Blend blend) {
+  b.blendEnable = blend != Blend::Off;
+  if (blend == Blend::Additive) {
+    b.srcBlend = 2;   // ONE
+    b.destBlend = 2;  // ONE
+    return;
+  }
+  b.srcBlend = 5;   // SRC_ALPHA
+  b.destBlend = 6;  // INV_SRC_ALPHA
+  b.blendOp = 1;    // ADD
+  b.srcBlendAlpha = 2;                              // ONE
+  b.destBlendAlpha = blend == Blend::Over ? 6 : 2;  // INV_SRC_ALPHA or ONE
+  b.blendOpAlpha = blend == Blend::Over ? 1 : 5;    // ADD or MAX
+}
+
+TEST(RasterCopyPath, OneToOneTintedAndBlendedDrawsEqualTheGeneralPath) {
+  constexpr std::uint32_t W = 320;  // large enough to be drawn by several threads
+  constexpr std::uint32_t H = 240;
+  constexpr std::uint32_t Rgba = Raster::Format::R8G8B8A8Unorm;
+  constexpr std::uint32_t Bgra = Raster::Format::B8G8R8A8Unorm;
+  constexpr std::uint32_t RgbaSrgb = Raster::Format::R8G8B8A8UnormSrgb;
+  constexpr std::uint32_t Point = 0x00;
+  constexpr std::uint32_t Linear = 0x15;
+  struct Case {
+    const char* name;
+    Blend blend;
+    float color[4];
+    bool sub;  // a sub-rectangle of the target from a sub-rectangle of the texture
+    std::uint32_t filter;
+    std::uint32_t textureFormat;
+    std::uint32_t targetFormat;
+    float offset;  // texels added to the texture rectangle
+    std::uint8_t mask;
+    Path path;
+  };
+  const Case cases[] = {
+      {"white, no blending", Blend::Off, {1, 1, 1, 1}, false, Linear, Rgba, Rgba, 0, 0xF, Path::Copy},
+      {"white, module blend", Blend::Module, {1, 1, 1, 1}, false, Linear, Rgba, Rgba, 0, 0xF, Path::Direct},
+      {"white, module blend, point, sub", Blend::Module, {1, 1, 1, 1}, true, Point, Rgba, Rgba, 0, 0xF, Path::Direct},
+      {"tinted, no blending, BGRA", Blend::Off, {0.9f, 0.3f, 0.6f, 0.7f}, false, Point, Bgra, Bgra, 0, 0xF,
+       Path::Direct},
+      {"tinted, module blend, BGRA into RGBA, sub", Blend::Module, {0.25f, 1, 0.5f, 0.8f}, true, Linear, Bgra, Rgba, 0,
+       0xF, Path::Direct},
+      {"tinted, over alpha, RGBA into BGRA", Blend::Over, {0.7f, 0.6f, 0.5f, 0.4f}, false, Linear, Rgba, Bgra, 0, 0xF,
+       Path::Direct},
+      {"white, over alpha, point, sub", Blend::Over, {1, 1, 1, 1}, true, Point, Rgba, Rgba, 0, 0xF, Path::Direct},
+      {"white, no blending, RGBA into BGRA", Blend::Off, {1, 1, 1, 1}, true, Point, Rgba, Bgra, 0, 0xF, Path::Direct},
+      {"tinted alpha 0, over alpha", Blend::Over, {1, 1, 1, 0}, false, Point, Bgra, Bgra, 0, 0xF, Path::Direct},
+      // The general path only.
+      {"half a texel off, module blend", Blend::Module, {1, 1, 1, 1}, true, Linear, Rgba, Rgba, 0.5f, 0xF,
+       Path::General},
+      {"additive blending", Blend::Additive, {0.5f, 0.5f, 0.5f, 0.5f}, false, Point, Rgba, Rgba, 0, 0xF,
+       Path::General},
+      {"sRGB target", Blend::Module, {1, 1, 1, 1}, false, Point, Rgba, RgbaSrgb, 0, 0xF, Path::General},
+      {"write mask", Blend::Module, {0.5f, 1, 1, 1}, true, Point, Rgba, Rgba, 0, 0x7, Path::General},
+      {"colour above one", Blend::Off, {1.5f, 1, 1, 1}, false, Point, Rgba, Rgba, 0, 0xF, Path::General},
+  };
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    Image texture(W, H, c.textureFormat);
+    Image before(W, H, c.targetFormat);
+    for (std::uint8_t& byte : texture.bytes) {
+      byte = static_cast<std::uint8_t>(random());
+    }
+    for (std::uint8_t& byte : before.bytes) {
+      byte = static_cast<std::uint8_t>(random());
+    }
+    // Opaque and fully transparent texels, where rounding meets its ends.
+    texture.At(1, 1)[3] = 255;
+    texture.At(2, 1)[3] = 0;
+    const std::uint32_t px = c.sub ? 37 : 0;
+    const std::uint32_t py = c.sub ? 21 : 0;
+    const std::uint32_t tx = c.sub ? 53 : 0;
+    const std::uint32_t ty = c.sub ? 17 : 0;
+    const std::uint32_t w = c.sub ? 200 : W;
+    const std::uint32_t h = c.sub ? 150 : H;
+    Image results[2];
+    Raster::DrawStats stats[2];
+    for (int general = 0; general < 2; ++general) {
+      results[general] = before;
+      Scene scene(Program::PureTexture, results[general]);
+      scene.SetTexture(texture);
+      scene.call.sampler.filter = c.filter;
+      SetBlend(scene.call.blend, c.blend);
+      scene.call.blend.renderTargetWriteMask = c.mask;
+      std::copy(c.color, c.color + 4, scene.constants.color);
+      scene.call.allowCopyPath = general == 0;
+      scene.call.stats = &stats[general];
+      scene.AddPixelQuad(static_cast<float>(px), static_cast<float>(py), static_cast<float>(px + w),
+                         static_cast<float>(py + h), W, H, (tx + c.offset) / W, (ty + c.offset) / H,
+                         (tx + c.offset + w) / W, (ty + c.offset + h) / H);
+      scene.Draw();
+    }
+    const std::uint64_t pixels = std::uint64_t{w} * h;
+    EXPECT_EQ(stats[0].copiedPixels, c.path == Path::Copy ? pixels : 0) << c.name;
+    EXPECT_EQ(stats[0].directPixels, c.path == Path::Direct ? pixels : 0) << c.name;
+    EXPECT_EQ(stats[0].shadedPixels, c.path == Path::General ? pixels : 0) << c.name;
+    EXPECT_EQ(stats[1].shadedPixels, pixels) << c.name;
+    std::uint64_t differences = 0;
+    std::uint64_t changed = 0;
+    for (std::uint32_t y = 0; y < H; ++y) {
+      for (std::uint32_t x = 0; x < W; ++x) {
+        differences += std::memcmp(results[0].At(x, y), results[1].At(x, y), 4) != 0;
+        changed += std::memcmp(results[0].At(x, y), before.At(x, y), 4) != 0;
+      }
+    }
+    EXPECT_EQ(differences, 0u) << c.name;
+    // Both drew: nearly every pixel of the rectangle changed, none outside;
+    // with alpha 0 blending leaves the target as it was.
+    if (c.color[3] > 0) {
+      EXPECT_GT(changed, pixels * 9 / 10) << c.name;
+      EXPECT_LE(changed, pixels) << c.name;
+    } else {
+      EXPECT_EQ(changed, 0u) << c.name;
     }
   }
 }

@@ -34,6 +34,7 @@ void Draw(const DrawCall& call) {
   const auto tiles = static_cast<std::uint32_t>(columns * rows);
   std::atomic<std::uint64_t> copied{0};
   std::atomic<std::uint64_t> shaded{0};
+  std::atomic<std::uint64_t> direct{0};
   WorkerPool::Instance().Run(tiles, [&](std::uint32_t i) {
     const std::int32_t column = static_cast<std::int32_t>(i) % columns;
     const std::int32_t row = static_cast<std::int32_t>(i) / columns;
@@ -46,10 +47,12 @@ void Draw(const DrawCall& call) {
     RenderTile(plan, tile, stats);
     copied.fetch_add(stats.copiedPixels, std::memory_order_relaxed);
     shaded.fetch_add(stats.shadedPixels, std::memory_order_relaxed);
+    direct.fetch_add(stats.directPixels, std::memory_order_relaxed);
   });
   if (call.stats != nullptr) {
     call.stats->copiedPixels = copied.load();
     call.stats->shadedPixels = shaded.load();
+    call.stats->directPixels = direct.load();
   }
 }
 

@@ -93,6 +93,9 @@ void DrawPlan::Build(const DrawCall& call) {
   context.textureWidth = sampler_.Bound() ? sampler_.Width() : 0;
   context.textureHeight = sampler_.Bound() ? sampler_.Height() : 0;
   const int copyClass = sampler_.Bound() && !call.texture->cube ? CopyClass(call.texture->format) : 0;
+  const bool texels8 = copyClass == 1 || copyClass == 2;
+  context.directDraw = call.allowCopyPath && call.pixelProgram == QuorShaderPrograms::Program::PureTexture && texels8 &&
+                       merger_.Direct() != OutputMerger::DirectMerge::None;
   context.copyableDraw = call.allowCopyPath && call.pixelProgram == QuorShaderPrograms::Program::PureTexture && !call.blend.blendEnable &&
                          call.blend.renderTargetWriteMask == 0x0F && copyClass != 0 &&
                          copyClass == CopyClass(call.target.format);

@@ -51,6 +51,20 @@ OutputMerger::OutputMerger(const Surface& target, const BlendState& blend, const
   standardAlphaBlend_ = blend.blendEnable && blend.srcBlend == BlendSrcAlpha && blend.destBlend == BlendInvSrcAlpha &&
                         blend.blendOp == OpAdd && blend.srcBlendAlpha == BlendOne &&
                         blend.destBlendAlpha == BlendOne && blend.blendOpAlpha == OpMax;
+  // MIN and MAX ignore their factors.
+  const bool colorAlphaBlend =
+      blend.srcBlend == BlendSrcAlpha && blend.destBlend == BlendInvSrcAlpha && blend.blendOp == OpAdd;
+  const bool overAlpha =
+      blend.srcBlendAlpha == BlendOne && blend.destBlendAlpha == BlendInvSrcAlpha && blend.blendOpAlpha == OpAdd;
+  if ((layout_ == Layout::Rgba8 || layout_ == Layout::Bgra8) && !srgb_ && blend.renderTargetWriteMask == 0x0F) {
+    if (!blend.blendEnable) {
+      direct_ = DirectMerge::Store;
+    } else if (colorAlphaBlend && blend.blendOpAlpha == OpMax) {
+      direct_ = DirectMerge::BlendMaxAlpha;
+    } else if (colorAlphaBlend && overAlpha) {
+      direct_ = DirectMerge::BlendOverAlpha;
+    }
+  }
 }
 
 void OutputMerger::ReadDestination(const std::uint8_t* p, std::uint32_t out[4]) const {

@@ -13,8 +13,16 @@ class OutputMerger {
  public:
   OutputMerger(const Surface& target, const BlendState& blend, const float blendFactor[4]);
 
+  // How a 1:1 span of 8-bit texels may be merged without the general path
+  // (DirectSpan): stored, or blended with the colour SRC_ALPHA /
+  // INV_SRC_ALPHA / ADD and alpha MAX (the module's state) or alpha ONE /
+  // INV_SRC_ALPHA / ADD; None for anything else.
+  enum class DirectMerge { None, Store, BlendMaxAlpha, BlendOverAlpha };
+
   // False for a target format the rasteriser cannot write (nothing is drawn).
   bool Writable() const { return layout_ != Layout::None; }
+  DirectMerge Direct() const { return direct_; }
+  bool Bgra() const { return layout_ == Layout::Bgra8; }
   std::uint32_t BytesPerPixel() const { return layout_ == Layout::R8 ? 1 : 4; }
 
   // Merges `count` 8.8 colours into row `y` from column `x`.
@@ -33,6 +41,7 @@ class OutputMerger {
   Layout layout_ = Layout::None;
   bool srgb_ = false;
   bool standardAlphaBlend_ = false;  // SRC_ALPHA / INV_SRC_ALPHA / ADD, ONE / ONE / MAX
+  DirectMerge direct_ = DirectMerge::None;
   std::uint32_t factor88_[4];
 };
 

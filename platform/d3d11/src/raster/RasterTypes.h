@@ -129,6 +129,7 @@ struct InputLayout {
 struct DrawStats {
   std::uint64_t copiedPixels = 0;  // stored by the copy path
   std::uint64_t shadedPixels = 0;  // run through the pixel program
+  std::uint64_t directPixels = 0;  // 1:1 texels tinted and/or blended by the direct path
 };
 
 struct DrawCall {
@@ -165,8 +166,8 @@ struct DrawCall {
   std::uint32_t startIndex = 0;
   std::int32_t baseVertex = 0;
 
-  // The copy path is an optimisation with the general path's results; off
-  // only to compare the two.
+  // The copy path and the direct (1:1 tint and blend) path are optimisations
+  // with the general path's results; off only to compare them.
   bool allowCopyPath = true;
   DrawStats* stats = nullptr;  // when set, receives the draw's counts
 };

@@ -3,32 +3,22 @@
 #include <cstring>
 #include <memory>
 
+#include "DirectSpan.h"
 #include "SpanShader.h"
 
 namespace QuorD3D11::Raster {
 namespace {
 
-// The copy path: when the pixel centres of a span land exactly on texel
-// centres one texel apart (within the 1/256-texel precision of sampling),
-// inside the texture, and colour, blending and formats change nothing, the
-// general path would store the texels unchanged; copy them instead.
+// The copy path: when the span is 1:1 (OneToOneTexels) and colour, blending
+// and formats change nothing, the general path would store the texels
+// unchanged; copy them instead.
 bool CopySpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std::int32_t y, std::uint32_t count) {
+  std::int64_t column;
+  std::int64_t row;
+  if (!OneToOneTexels(plan, t, x0, y, count, column, row)) {
+    return false;
+  }
   const TextureSampler& sampler = plan.Sampler();
-  const TexelSpan span = TexelStepping(t, sampler, x0, y);
-  const std::int64_t s0 = TexelAt(span.s, span.ds, 0);
-  const std::int64_t s1 = TexelAt(span.s, span.ds, count - 1);
-  const std::int64_t t0 = TexelAt(span.t, span.dt, 0);
-  const std::int64_t t1 = TexelAt(span.t, span.dt, count - 1);
-  // Both coordinates are linear along the span, so exact ends mean every pixel
-  // in between is exact too.
-  if ((s0 & 255) != 0 || (t0 & 255) != 0 || t1 != t0 || s1 - s0 != 256 * static_cast<std::int64_t>(count - 1)) {
-    return false;
-  }
-  const std::int64_t column = s0 >> 8;
-  const std::int64_t row = t0 >> 8;
-  if (column < 0 || row < 0 || column + count > sampler.Width() || row >= sampler.Height()) {
-    return false;
-  }
   const Surface& source = *sampler.Source();
   const Surface& target = plan.Target();
   const std::size_t bpp = plan.Merger().BytesPerPixel();
@@ -63,6 +53,10 @@ void RenderTile(const DrawPlan& plan, const Rect& tile, DrawStats& stats) {
         const auto count = static_cast<std::uint32_t>(end - x < MaxSpan ? end - x : MaxSpan);
         if (t.copyable && CopySpan(plan, t, x0, y, count)) {
           stats.copiedPixels += count;
+          continue;
+        }
+        if (t.direct && DirectSpan(plan, t, x0, y, count, *scratch)) {
+          stats.directPixels += count;
           continue;
         }
         stats.shadedPixels += count;

@@ -195,6 +195,7 @@ bool SetUpTriangle(const SetupContext& c, const ShadedVertex& v0, const ShadedVe
   }
   t.mode = ShadeMode::Generic;
   t.copyable = false;
+  t.direct = false;
   if (constant && c.pixelProgram == QuorShaderPrograms::Program::PureColor) {
     t.mode = ShadeMode::Color;
   } else if (constant && t.affine && c.pixelProgram == QuorShaderPrograms::Program::PureTexture &&
@@ -211,6 +212,7 @@ bool SetUpTriangle(const SetupContext& c, const ShadedVertex& v0, const ShadedVe
       t.mode = ShadeMode::TextureAffine;
       t.copyable = c.copyableDraw && t.color16[0] == 65536 && t.color16[1] == 65536 && t.color16[2] == 65536 &&
                    t.color16[3] == 65536;
+      t.direct = c.directDraw;
     }
   }
   return true;

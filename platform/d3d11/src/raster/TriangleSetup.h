@@ -68,6 +68,7 @@ struct SetupTriangle {
   bool affine;
   bool linear;  // the filter half (minification or magnification) is linear
   bool copyable;  // the copy path may draw its spans (see TileRenderer)
+  bool direct;    // DirectSpan may draw its spans
   ShadeMode mode;
   std::uint32_t color88[4];  // ShadeMode::Color and TextureAffine
   std::uint32_t color16[4];  // the same as 1/65536 weights
@@ -93,6 +94,7 @@ struct SetupContext {
   std::uint32_t textureWidth;  // 0 without a texture
   std::uint32_t textureHeight;
   bool copyableDraw;  // state allows the copy path (program, blending, formats)
+  bool directDraw;    // state allows DirectSpan (program, blending, formats)
 };
 
 // Sets up one triangle; false when it is culled, degenerate or covers no

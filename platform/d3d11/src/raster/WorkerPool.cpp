@@ -55,7 +55,12 @@ void WorkerPool::Drain(Job& job) {
       (*job.task)(i);
     } catch (...) {
       // Tiles report nothing; a failing one must not end a thread or leave
-      // the job behind on the queue.
+      // the job unfinished.
+    }
+    if (job.done.fetch_add(1, std::memory_order_acq_rel) + 1 == job.count) {
+      std::lock_guard lock(job.mutex);
+      job.complete = true;
+      job.finished.notify_all();
     }
   }
 }
@@ -64,26 +69,32 @@ void WorkerPool::Run(std::uint32_t count, const Task& task) {
   if (count == 0) {
     return;
   }
-  Job job;
-  job.task = &task;
-  job.count = count;
-  if (!workers_.empty() && count > 1) {
+  const auto job = std::make_shared<Job>();
+  job->task = &task;
+  job->count = count;
+  const bool shared = !workers_.empty() && count > 1;
+  if (shared) {
     {
       std::lock_guard lock(mutex_);
-      queue_.push_back(&job);
+      queue_.push_back(job);
     }
     wake_.notify_all();
   }
-  Drain(job);
-  // Every task is claimed. Take the job off the queue so no worker joins it
-  // any more, then wait for the workers still running one of its tasks: the
-  // job lives on this stack.
-  std::unique_lock lock(mutex_);
-  const auto it = std::find(queue_.begin(), queue_.end(), &job);
+  Drain(*job);
+  if (!shared) {
+    return;
+  }
+  // Every task is claimed; wait for the ones still running elsewhere. After
+  // that nothing calls `task` again, though workers may still hold the job.
+  {
+    std::unique_lock lock(job->mutex);
+    job->finished.wait(lock, [&job] { return job->complete; });
+  }
+  std::lock_guard lock(mutex_);
+  const auto it = std::find(queue_.begin(), queue_.end(), job);
   if (it != queue_.end()) {
     queue_.erase(it);
   }
-  left_.wait(lock, [&job] { return job.users == 0; });
 }
 
 void WorkerPool::WorkerMain(unsigned index) {
@@ -96,8 +107,7 @@ void WorkerPool::WorkerMain(unsigned index) {
     if (stop_) {
       return;
     }
-    Job* job = queue_.front();
-    ++job->users;
+    const std::shared_ptr<Job> job = queue_.front();
     lock.unlock();
     Drain(*job);
     lock.lock();
@@ -105,8 +115,6 @@ void WorkerPool::WorkerMain(unsigned index) {
     if (!queue_.empty() && queue_.front() == job) {
       queue_.pop_front();
     }
-    --job->users;
-    left_.notify_all();
   }
 }
 

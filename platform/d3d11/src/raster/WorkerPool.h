@@ -2,6 +2,12 @@
 // large draws. A caller hands over a job of numbered tasks and works on it
 // itself, so a job finishes even when every worker is busy with another
 // device's draw; it returns once every task has run.
+//
+// Tasks are claimed one at a time from a shared counter, so whichever thread
+// runs takes the next unclaimed task, and the caller only ever waits for tasks
+// another thread has claimed and is running. A worker that was woken but has
+// not run yet (common on a loaded machine) holds nothing up: the job is shared
+// and outlives the call, so a worker arriving late finds it exhausted.
 #pragma once
 
 #include <atomic>
@@ -9,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,10 +42,13 @@ class WorkerPool {
 
  private:
   struct Job {
-    const Task* task;
-    std::uint32_t count;
-    std::atomic<std::uint32_t> next{0};
-    unsigned users = 0;  // workers inside the job; guarded by mutex_
+    const Task* task = nullptr;  // the caller's; called only for claimed tasks
+    std::uint32_t count = 0;
+    std::atomic<std::uint32_t> next{0};  // the next task to claim
+    std::atomic<std::uint32_t> done{0};  // tasks finished
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool complete = false;  // every task has run; guarded by mutex
   };
 
   void WorkerMain(unsigned index);
@@ -46,8 +56,7 @@ class WorkerPool {
 
   std::mutex mutex_;
   std::condition_variable wake_;  // a job was queued, or stop
-  std::condition_variable left_;  // a worker left a job
-  std::deque<Job*> queue_;
+  std::deque<std::shared_ptr<Job>> queue_;
   bool stop_ = false;
   std::vector<std::thread> workers_;
 };

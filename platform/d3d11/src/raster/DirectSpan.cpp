@@ -1,0 +1,165 @@
+#include "DirectSpan.h"
+
+#include <cstring>
+
+#include "ColorConversion.h"
+#include "SpanShader.h"
+
+namespace QuorD3D11::Raster {
+namespace {
+
+using Merge = OutputMerger::DirectMerge;
+constexpr std::uint32_t Unit16 = 65536;
+
+// One span of pixels in the target's byte order. `weight` holds the colour
+// as 1/65536 weights per target byte; Swap exchanges bytes 0 and 2 of the
+// texels (RGBA texels into a BGRA target, or the reverse). Each step is the
+// general path's: the texel in 8.8, the colour multiply of SpanShader, then
+// OutputMerger::Blend and the store's rounding.
+template <bool Swap, Merge Mode, bool White>
+QUOR_RASTER_INLINE void DirectLoop(const std::uint32_t* texels, std::uint32_t count, const std::uint32_t weight[4],
+                                   std::uint32_t* pixels) {
+  constexpr int s0 = Swap ? 16 : 0;
+  constexpr int s2 = Swap ? 0 : 16;
+  const std::uint32_t w0 = weight[0];
+  const std::uint32_t w1 = weight[1];
+  const std::uint32_t w2 = weight[2];
+  const std::uint32_t w3 = weight[3];
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t x = texels[i];
+    std::uint32_t c0 = ((x >> s0) & 255) << 8;
+    std::uint32_t c1 = ((x >> 8) & 255) << 8;
+    std::uint32_t c2 = ((x >> s2) & 255) << 8;
+    std::uint32_t c3 = (x >> 24) << 8;
+    if constexpr (!White) {
+      c0 = (c0 * w0 + 32768) >> 16;
+      c1 = (c1 * w1 + 32768) >> 16;
+      c2 = (c2 * w2 + 32768) >> 16;
+      c3 = (c3 * w3 + 32768) >> 16;
+    }
+    if constexpr (Mode != Merge::Store) {
+      const std::uint32_t d = pixels[i];
+      const std::uint32_t a = (c3 * 257 + 128) >> 8;  // Weight16
+      const std::uint32_t inv = Unit16 - a;
+      const std::uint32_t da = (d >> 24) << 8;
+      c0 = (c0 * a + ((d & 255) << 8) * inv + 32768) >> 16;
+      c1 = (c1 * a + (((d >> 8) & 255) << 8) * inv + 32768) >> 16;
+      c2 = (c2 * a + (((d >> 16) & 255) << 8) * inv + 32768) >> 16;
+      if constexpr (Mode == Merge::BlendMaxAlpha) {
+        c3 = c3 > da ? c3 : da;
+      } else {
+        // Below 2^32: c3 * 65536 + da * inv stays within 65280 * 65536 + 2^17.
+        const std::uint32_t sum = (c3 * Unit16 + da * inv + 32768) >> 16;
+        c3 = sum < One88 ? sum : One88;
+      }
+    }
+    pixels[i] = ((c0 + 128) >> 8) | ((c1 + 128) >> 8) << 8 | ((c2 + 128) >> 8) << 16 | ((c3 + 128) >> 8) << 24;
+  }
+}
+
+using Kernel = void (*)(const std::uint32_t*, std::uint32_t, const std::uint32_t*, std::uint32_t*);
+
+template <bool Swap, Merge Mode, bool White>
+void DirectBaseline(const std::uint32_t* texels, std::uint32_t count, const std::uint32_t* weight,
+                    std::uint32_t* pixels) {
+  DirectLoop<Swap, Mode, White>(texels, count, weight, pixels);
+}
+
+#if QUOR_RASTER_AVX2
+template <bool Swap, Merge Mode, bool White>
+QUOR_RASTER_TARGET_AVX2 void DirectAvx2(const std::uint32_t* texels, std::uint32_t count, const std::uint32_t* weight,
+                                        std::uint32_t* pixels) {
+  DirectLoop<Swap, Mode, White>(texels, count, weight, pixels);
+}
+#endif
+
+template <bool Swap, Merge Mode, bool White>
+Kernel Pick(bool avx2) {
+#if QUOR_RASTER_AVX2
+  if (avx2) {
+    return &DirectAvx2<Swap, Mode, White>;
+  }
+#endif
+  (void)avx2;
+  return &DirectBaseline<Swap, Mode, White>;
+}
+
+template <bool Swap, Merge Mode>
+Kernel Pick(bool avx2, bool white) {
+  return white ? Pick<Swap, Mode, true>(avx2) : Pick<Swap, Mode, false>(avx2);
+}
+
+template <bool Swap>
+Kernel Pick(bool avx2, bool white, Merge mode) {
+  switch (mode) {
+    case Merge::Store: return Pick<Swap, Merge::Store>(avx2, white);
+    case Merge::BlendMaxAlpha: return Pick<Swap, Merge::BlendMaxAlpha>(avx2, white);
+    case Merge::BlendOverAlpha: return Pick<Swap, Merge::BlendOverAlpha>(avx2, white);
+    case Merge::None: break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool OneToOneTexels(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std::int32_t y,
+                    std::uint32_t count, std::int64_t& column, std::int64_t& row) {
+  const TextureSampler& sampler = plan.Sampler();
+  const TexelSpan span = TexelStepping(t, sampler, x0, y);
+  const std::int64_t s0 = TexelAt(span.s, span.ds, 0);
+  const std::int64_t s1 = TexelAt(span.s, span.ds, count - 1);
+  const std::int64_t t0 = TexelAt(span.t, span.dt, 0);
+  const std::int64_t t1 = TexelAt(span.t, span.dt, count - 1);
+  // Both coordinates are linear along the span, so exact ends mean every pixel
+  // in between is exact too.
+  if ((s0 & 255) != 0 || (t0 & 255) != 0 || t1 != t0 || s1 - s0 != 256 * static_cast<std::int64_t>(count - 1)) {
+    return false;
+  }
+  column = s0 >> 8;
+  row = t0 >> 8;
+  return column >= 0 && row >= 0 && column + count <= sampler.Width() && row < sampler.Height();
+}
+
+bool DirectSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std::int32_t y, std::uint32_t count,
+                SpanScratch& scratch) {
+  std::int64_t column;
+  std::int64_t row;
+  if (!OneToOneTexels(plan, t, x0, y, count, column, row)) {
+    return false;
+  }
+  const OutputMerger& merger = plan.Merger();
+  const Surface& source = *plan.Sampler().Source();
+  const Surface& target = plan.Target();
+  const bool sourceBgra = source.format == Format::B8G8R8A8Unorm || source.format == Format::B8G8R8A8Typeless;
+  const bool targetBgra = merger.Bgra();
+  // The colour's weights in the target's byte order.
+  const std::uint32_t weight[4] = {t.color16[targetBgra ? 2 : 0], t.color16[1], t.color16[targetBgra ? 0 : 2],
+                                   t.color16[3]};
+  const bool white = weight[0] == Unit16 && weight[1] == Unit16 && weight[2] == Unit16 && weight[3] == Unit16;
+#if QUOR_RASTER_AVX2
+  const bool avx2 = RasterHasAvx2();
+#else
+  const bool avx2 = false;
+#endif
+  const Kernel kernel = sourceBgra != targetBgra ? Pick<true>(avx2, white, merger.Direct())
+                                                 : Pick<false>(avx2, white, merger.Direct());
+  if (kernel == nullptr) {
+    return false;
+  }
+  // Whole pixels through aligned scratch rows: neither the texture's nor the
+  // target's rows need be 4-byte aligned, and a texture bound as its own
+  // target (undefined in Direct3D) is read before it is written.
+  const std::size_t bytes = 4 * static_cast<std::size_t>(count);
+  std::uint8_t* out = target.data + static_cast<std::size_t>(y) * target.rowPitch + static_cast<std::size_t>(x0) * 4;
+  std::memcpy(scratch.quads.a,
+              source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * 4,
+              bytes);
+  if (merger.Direct() != OutputMerger::DirectMerge::Store) {
+    std::memcpy(scratch.pixels, out, bytes);
+  }
+  kernel(scratch.quads.a, count, weight, scratch.pixels);
+  std::memcpy(out, scratch.pixels, bytes);
+  return true;
+}
+
+}  // namespace QuorD3D11::Raster
