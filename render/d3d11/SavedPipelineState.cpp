@@ -13,6 +13,9 @@ void ReleaseEach(std::array<T*, N>& pointers) noexcept {
   }
 }
 
+// What a context reports for a constant buffer bound whole.
+constexpr UINT kWholeBufferConstants = 4096;
+
 template <class T>
 void ReleaseOne(T*& pointer) noexcept {
   if (pointer) pointer->Release();
@@ -24,6 +27,7 @@ void ReleaseOne(T*& pointer) noexcept {
 std::unique_ptr<SavedPipelineState> SavedPipelineState::capture(const ComPtr<ID3D11DeviceContext>& context) {
   if (!context) ThrowHResult(E_FAIL, nullptr);
   std::unique_ptr<SavedPipelineState> state(new SavedPipelineState(context));
+  if (FAILED(context.as(state->context1_))) state->context1_.reset();
   ID3D11DeviceContext* c = context.get();
   c->RSGetState(&state->rasterizerState_);
   // The bound count first: systems differ in what they report for an array
@@ -47,14 +51,22 @@ SavedPipelineState::~SavedPipelineState() { releaseAll(); }
 
 void SavedPipelineState::captureStage(Stage stage) {
   ID3D11DeviceContext* c = context_.get();
+  ID3D11DeviceContext1* c1 = context1_.get();
   StageState& s = stages_[stage];
+  s.firstConstants.fill(0);
+  s.constantCounts.fill(kWholeBufferConstants);
   s.instanceCount = kClassInstances;
   switch (stage) {
     case Vertex: {
       ID3D11VertexShader* shader = nullptr;
       c->VSGetShader(&shader, s.instances.data(), &s.instanceCount);
       s.shader = shader;
-      c->VSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      if (c1) {
+        c1->VSGetConstantBuffers1(0, kConstantBuffers, s.constantBuffers.data(), s.firstConstants.data(),
+                                  s.constantCounts.data());
+      } else {
+        c->VSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      }
       c->VSGetShaderResources(0, kShaderResources, s.resources.data());
       c->VSGetSamplers(0, kSamplers, s.samplers.data());
       break;
@@ -63,7 +75,12 @@ void SavedPipelineState::captureStage(Stage stage) {
       ID3D11HullShader* shader = nullptr;
       c->HSGetShader(&shader, s.instances.data(), &s.instanceCount);
       s.shader = shader;
-      c->HSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      if (c1) {
+        c1->HSGetConstantBuffers1(0, kConstantBuffers, s.constantBuffers.data(), s.firstConstants.data(),
+                                  s.constantCounts.data());
+      } else {
+        c->HSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      }
       c->HSGetShaderResources(0, kShaderResources, s.resources.data());
       c->HSGetSamplers(0, kSamplers, s.samplers.data());
       break;
@@ -72,7 +89,12 @@ void SavedPipelineState::captureStage(Stage stage) {
       ID3D11DomainShader* shader = nullptr;
       c->DSGetShader(&shader, s.instances.data(), &s.instanceCount);
       s.shader = shader;
-      c->DSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      if (c1) {
+        c1->DSGetConstantBuffers1(0, kConstantBuffers, s.constantBuffers.data(), s.firstConstants.data(),
+                                  s.constantCounts.data());
+      } else {
+        c->DSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      }
       c->DSGetShaderResources(0, kShaderResources, s.resources.data());
       c->DSGetSamplers(0, kSamplers, s.samplers.data());
       break;
@@ -81,7 +103,12 @@ void SavedPipelineState::captureStage(Stage stage) {
       ID3D11GeometryShader* shader = nullptr;
       c->GSGetShader(&shader, s.instances.data(), &s.instanceCount);
       s.shader = shader;
-      c->GSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      if (c1) {
+        c1->GSGetConstantBuffers1(0, kConstantBuffers, s.constantBuffers.data(), s.firstConstants.data(),
+                                  s.constantCounts.data());
+      } else {
+        c->GSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      }
       c->GSGetShaderResources(0, kShaderResources, s.resources.data());
       c->GSGetSamplers(0, kSamplers, s.samplers.data());
       break;
@@ -90,7 +117,12 @@ void SavedPipelineState::captureStage(Stage stage) {
       ID3D11PixelShader* shader = nullptr;
       c->PSGetShader(&shader, s.instances.data(), &s.instanceCount);
       s.shader = shader;
-      c->PSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      if (c1) {
+        c1->PSGetConstantBuffers1(0, kConstantBuffers, s.constantBuffers.data(), s.firstConstants.data(),
+                                  s.constantCounts.data());
+      } else {
+        c->PSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      }
       c->PSGetShaderResources(0, kShaderResources, s.resources.data());
       c->PSGetSamplers(0, kSamplers, s.samplers.data());
       break;
@@ -99,7 +131,12 @@ void SavedPipelineState::captureStage(Stage stage) {
       ID3D11ComputeShader* shader = nullptr;
       c->CSGetShader(&shader, s.instances.data(), &s.instanceCount);
       s.shader = shader;
-      c->CSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      if (c1) {
+        c1->CSGetConstantBuffers1(0, kConstantBuffers, s.constantBuffers.data(), s.firstConstants.data(),
+                                  s.constantCounts.data());
+      } else {
+        c->CSGetConstantBuffers(0, kConstantBuffers, s.constantBuffers.data());
+      }
       c->CSGetShaderResources(0, kShaderResources, s.resources.data());
       c->CSGetSamplers(0, kSamplers, s.samplers.data());
       break;
@@ -150,6 +187,31 @@ void SavedPipelineState::restoreStage(Stage stage) noexcept {
       c->CSSetSamplers(0, kSamplers, s.samplers.data());
       break;
     case StageCount: break;
+  }
+  restoreRanges(stage);
+}
+
+// After the whole buffers: the slots the host had bound as a range get that
+// range back (a context without ranges never reports one).
+void SavedPipelineState::restoreRanges(Stage stage) noexcept {
+  ID3D11DeviceContext1* c1 = context1_.get();
+  if (c1 == nullptr) return;
+  StageState& s = stages_[stage];
+  for (UINT slot = 0; slot < kConstantBuffers; ++slot) {
+    if (s.constantBuffers[slot] == nullptr) continue;
+    if (s.firstConstants[slot] == 0 && s.constantCounts[slot] == kWholeBufferConstants) continue;
+    ID3D11Buffer* const* buffer = &s.constantBuffers[slot];
+    const UINT* first = &s.firstConstants[slot];
+    const UINT* count = &s.constantCounts[slot];
+    switch (stage) {
+      case Vertex: c1->VSSetConstantBuffers1(slot, 1, buffer, first, count); break;
+      case Hull: c1->HSSetConstantBuffers1(slot, 1, buffer, first, count); break;
+      case Domain: c1->DSSetConstantBuffers1(slot, 1, buffer, first, count); break;
+      case Geometry: c1->GSSetConstantBuffers1(slot, 1, buffer, first, count); break;
+      case Pixel: c1->PSSetConstantBuffers1(slot, 1, buffer, first, count); break;
+      case Compute: c1->CSSetConstantBuffers1(slot, 1, buffer, first, count); break;
+      case StageCount: break;
+    }
   }
 }
 

@@ -1,11 +1,12 @@
 // The host's pipeline state on the immediate context, saved before the
 // backend draws and set back after: every binding the backend's draws
-// change, including the rasterizer state that each pass sets. Scissor
+// change, including the rasterizer state that each pass sets and, on a
+// Direct3D 11.1 context, the ranges of the constant buffers. Scissor
 // rectangles, depth-stencil state, stream-output targets and unordered-access
 // views are left alone, since the backend never sets them.
 #pragma once
 
-#include <d3d11.h>
+#include <d3d11_1.h>
 
 #include <array>
 #include <memory>
@@ -41,6 +42,10 @@ class SavedPipelineState {
     std::array<ID3D11ClassInstance*, kClassInstances> instances{};
     UINT instanceCount = 0;
     std::array<ID3D11Buffer*, kConstantBuffers> constantBuffers{};
+    // The ranges of a Direct3D 11.1 context: first constant and count, in
+    // 16-byte constants; a whole buffer reads (0, 4096).
+    std::array<UINT, kConstantBuffers> firstConstants{};
+    std::array<UINT, kConstantBuffers> constantCounts{};
     std::array<ID3D11ShaderResourceView*, kShaderResources> resources{};
     std::array<ID3D11SamplerState*, kSamplers> samplers{};
   };
@@ -50,9 +55,11 @@ class SavedPipelineState {
   explicit SavedPipelineState(ComPtr<ID3D11DeviceContext> context) : context_(std::move(context)) {}
   void captureStage(Stage stage);
   void restoreStage(Stage stage) noexcept;
+  void restoreRanges(Stage stage) noexcept;
   void releaseAll() noexcept;
 
   ComPtr<ID3D11DeviceContext> context_;
+  ComPtr<ID3D11DeviceContext1> context1_;  // null before Direct3D 11.1
   ID3D11RasterizerState* rasterizerState_ = nullptr;
   UINT viewportCount_ = 0;
   std::array<D3D11_VIEWPORT, kViewports> viewports_{};

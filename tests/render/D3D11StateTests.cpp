@@ -4,6 +4,8 @@
 
 #include <d3d11_4.h>
 
+#include <tuple>
+
 #include "render/core/BackendFactory.h"
 #include "render/core/ICamera.h"
 #include "render/core/IEntity.h"
@@ -471,6 +473,49 @@ TEST_F(D3DBackendTest, ADrawRefusesTheMeshOrTextureOfAnotherBackend) {
             "Backend mismatch for texture");
   entity->setTexture(nullptr);
   EXPECT_NO_THROW(target->createRenderPass(nullptr, entity)->drawAndWait(false));
+}
+
+}  // namespace
+
+namespace {
+
+// A host on Direct3D 11.1 may bind a range of a constant buffer; giving the
+// buffer back whole would move the host's constants.
+TEST_F(D3DBackendTest, RestoreStateGivesBackConstantBufferRanges) {
+  Quor::ComPtr<ID3D11DeviceContext1> context1;
+  if (FAILED(host->context.as(context1))) GTEST_SKIP() << "this system has no ID3D11DeviceContext1";
+  D3D11_BUFFER_DESC desc{};
+  desc.ByteWidth = 64 * 16;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+  ComPtr<ID3D11Buffer> buffer;
+  ASSERT_TRUE(SUCCEEDED(host->device->CreateBuffer(&desc, nullptr, buffer.put())));
+  ID3D11Buffer* buffers[1] = {buffer.get()};
+  const UINT first[1] = {16}, count[1] = {32};
+  context1->VSSetConstantBuffers1(0, 1, buffers, first, count);
+  context1->PSSetConstantBuffers1(2, 1, buffers, first, count);
+  auto bound = [&](bool pixel) {
+    ComPtr<ID3D11Buffer> got;
+    UINT gotFirst = 0, gotCount = 0;
+    if (pixel) {
+      context1->PSGetConstantBuffers1(2, 1, got.put(), &gotFirst, &gotCount);
+    } else {
+      context1->VSGetConstantBuffers1(0, 1, got.put(), &gotFirst, &gotCount);
+    }
+    return std::make_tuple(got.get() == buffer.get(), gotFirst, gotCount);
+  };
+  if (std::get<1>(bound(false)) != 16) GTEST_SKIP() << "this system keeps no constant-buffer ranges";
+
+  auto backend = backendOnHost();
+  backend->CacheState();
+  auto target = backend->createRenderTexture(2, 2, Quor::SharedTextureAccess::None);
+  auto entity = backend->createEntity();
+  entity->setShader(Quor::Shader::PureColor);
+  entity->setMesh(QuorTest::MakeQuad(*backend, QuadShape{}));
+  target->createRenderPass(backend->createCamera(glm::mat4(1.0f), {}), entity)->drawAndWait(false);
+  backend->RestoreState();
+  EXPECT_EQ(bound(false), std::make_tuple(true, 16u, 32u));
+  EXPECT_EQ(bound(true), std::make_tuple(true, 16u, 32u));
 }
 
 }  // namespace
