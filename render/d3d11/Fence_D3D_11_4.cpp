@@ -7,15 +7,13 @@
 
 namespace Quor {
 
-// The real value; some headers define D3D11_FENCE_FLAG_NONE as 1.
-constexpr D3D11_FENCE_FLAG kFenceFlagNone = static_cast<D3D11_FENCE_FLAG>(0);
-
 Fence_D3D_11_4::Fence_D3D_11_4(std::shared_ptr<IRenderingBackend> backend, ComPtr<ID3D11Device> device,
                                ComPtr<ID3D11DeviceContext> context, const ComPtr<ID3D11Device5>& device5,
                                const ComPtr<ID3D11DeviceContext4>& context4)
     : IFence(std::move(backend), true), Base_D3D(std::move(device), std::move(context)) {
-  CheckHResult(device5->CreateFence(0, kFenceFlagNone, __uuidof(ID3D11Fence), reinterpret_cast<void**>(fence_.put())),
-               "CreateFence");
+  CheckHResult(
+      device5->CreateFence(0, D3D11_FENCE_FLAG_NONE, __uuidof(ID3D11Fence), reinterpret_cast<void**>(fence_.put())),
+      "CreateFence");
   event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (event_ == nullptr) (ThrowStream("Unable to create handle ") << SystemErrorText(GetLastError())).raise();
   try {
