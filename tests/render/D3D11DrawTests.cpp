@@ -300,8 +300,9 @@ TEST_F(DrawTest, UploadedR8AndDxt1ImagesDrawTheirTexels) {
     for (int row = 0; row < kSize; ++row) {
       for (int column = 0; column < kSize; ++column) {
         const uint32_t expected = c.quadrants[(row < 2 ? 0 : 2) + (column < 2 ? 0 : 1)];
-        EXPECT_TRUE(QuorTest::Near(out[row * kSize + column], expected, 2))
-            << static_cast<int>(c.format) << " " << column << "," << row << ": " << QuorTest::Hex(out[row * kSize + column]);
+        const uint32_t got = out[row * kSize + column];
+        EXPECT_TRUE(QuorTest::Near(got, expected, 2))
+            << static_cast<int>(c.format) << " " << column << "," << row << ": " << QuorTest::Hex(got);
       }
     }
   }
