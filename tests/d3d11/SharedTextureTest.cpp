@@ -194,6 +194,52 @@ TEST(SharedTexture, TheDocumentedLayoutOpensAndBadHeadersAreRefused) {
   }
 }
 
+// The child: keeps flipping the width in the header of the surface named by
+// its argument between the good value and one its rows have no room for,
+// like a damaged or hostile peer, until it is killed.
+QUOR_TEST_CHILD(FlipHeaderWidth) {
+  const std::uint32_t handle = static_cast<std::uint32_t>(std::stoul(args.at(0), nullptr, 16));
+  const int fd = shm_open(("/" + ShmName(handle)).c_str(), O_RDWR, 0);
+  if (fd < 0) return 10;
+  void* mapping = mmap(nullptr, 64, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (mapping == MAP_FAILED) return 11;
+  auto* width = static_cast<volatile std::uint32_t*>(mapping) + 1;
+  QuorTest::ChildSay("flipping");
+  for (;;) {
+    *width = 4;
+    *width = 64;
+  }
+}
+
+// What an open accepts is what it uses: a header that changes after it was
+// checked never gives a texture wider than its rows.
+TEST(SharedTexture, AHeaderChangedWhileItIsOpenedIsUsedAsChecked) {
+  DeviceAndContext d;
+  CreateDevice(d);
+  constexpr std::uint32_t kMagic = 0x54443351;
+  constexpr std::uint32_t W = 4, H = 2, Pitch = 16;
+  const std::uint32_t handle = 0x4E000000u | static_cast<std::uint32_t>(getpid() & 0xFFFFFC);
+  std::vector<std::uint8_t> bytes = Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, Pitch, Pitch * H);
+  bytes.resize(bytes.size() + Pitch * H, 0);
+  HandMadeSurface surface(handle, bytes);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%X", handle);
+  QuorTest::ChildProcess child("FlipHeaderWidth", {hex});
+  ASSERT_EQ(child.readLine(10s), std::optional<std::string>("flipping"));
+  int opened = 0;
+  for (int i = 0; i < 3000; ++i) {
+    ComPtr<ID3D11Texture2D> texture;
+    const HRESULT hr = d.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(texture.put()));
+    if (hr == E_INVALIDARG) continue;
+    ASSERT_EQ(hr, S_OK);
+    D3D11_TEXTURE2D_DESC desc;
+    texture->GetDesc(&desc);
+    ASSERT_EQ(desc.Width, W) << "open " << i << " checked one header and used another";
+    ++opened;
+  }
+  EXPECT_GT(opened, 0);
+}
+
 QUOR_TEST_CHILD(CreateSharedAndHang) {
   DeviceAndContext d;
   if (D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, d.device.put(),

@@ -144,8 +144,10 @@ HRESULT SharedSurface::Create(std::uint32_t width, std::uint32_t height, DXGI_FO
     header->bindFlags = bindFlags;
     header->dataSize = dataSize;
     header->creatorPid = static_cast<std::uint32_t>(::getpid());
+    SharedSurfaceHeader written = *header;
+    written.magic = kMagic;
     std::atomic_ref<std::uint32_t>(header->magic).store(kMagic, std::memory_order_release);
-    out->reset(new (std::nothrow) SharedSurface(handle, fd, mapping, size));
+    out->reset(new (std::nothrow) SharedSurface(handle, fd, mapping, size, written));
     if (!*out) {
       ::munmap(mapping, size);
       ::shm_unlink(name);
@@ -200,7 +202,7 @@ HRESULT SharedSurface::Open(std::uint32_t handle, std::unique_ptr<SharedSurface>
     ::close(fd);
     return E_INVALIDARG;
   }
-  out->reset(new (std::nothrow) SharedSurface(handle, fd, mapping, size));
+  out->reset(new (std::nothrow) SharedSurface(handle, fd, mapping, size, header));
   if (!*out) {
     ::munmap(mapping, size);
     ::close(fd);

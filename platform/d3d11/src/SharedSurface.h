@@ -56,18 +56,21 @@ class SharedSurface {
   SharedSurface& operator=(const SharedSurface&) = delete;
 
   std::uint32_t handle() const { return handle_; }
-  const SharedSurfaceHeader& header() const { return *static_cast<const SharedSurfaceHeader*>(mapping_); }
+  // The header as created or as checked when opened: another process may
+  // write the mapped one at any time, so it is never read again.
+  const SharedSurfaceHeader& header() const { return header_; }
   std::uint8_t* rows() const { return static_cast<std::uint8_t*>(mapping_) + kHeaderSize; }
-  std::uint32_t rowPitch() const { return header().rowPitch; }
+  std::uint32_t rowPitch() const { return header_.rowPitch; }
 
  private:
-  SharedSurface(std::uint32_t handle, int fd, void* mapping, std::size_t size)
-      : handle_(handle), fd_(fd), mapping_(mapping), size_(size) {}
+  SharedSurface(std::uint32_t handle, int fd, void* mapping, std::size_t size, const SharedSurfaceHeader& header)
+      : handle_(handle), fd_(fd), mapping_(mapping), size_(size), header_(header) {}
 
   std::uint32_t handle_;
   int fd_;
   void* mapping_;
   std::size_t size_;
+  SharedSurfaceHeader header_;
 };
 
 }  // namespace QuorD3D11
