@@ -191,6 +191,32 @@ TEST(RasterCopyPath, OneToOneTintedAndBlendedDrawsEqualTheGeneralPath) {
   }
 }
 
+TEST(RasterCopyPath, ATextureBlendedOntoItselfReadsEachSpanBeforeWritingIt) {
+  // Undefined in Direct3D, but the direct path must not read pixels it has
+  // just written: each row is blended onto itself three texels to the right.
+  Image images[2] = {Image(64, 32), Image(64, 32)};
+  std::mt19937 random(5);
+  for (std::uint8_t& byte : images[0].bytes) {
+    byte = static_cast<std::uint8_t>(random());
+  }
+  images[1] = images[0];
+  Raster::DrawStats stats[2];
+  for (int general = 0; general < 2; ++general) {
+    Scene scene(Program::PureTexture, images[general]);
+    scene.SetTexture(images[general]);
+    scene.call.sampler.filter = 0x00;
+    SetBlend(scene.call.blend, Blend::Module);
+    scene.constants.color[1] = 0.5f;
+    scene.call.allowCopyPath = general == 0;
+    scene.call.stats = &stats[general];
+    scene.AddPixelQuad(3, 0, 64, 32, 64, 32, 0, 0, 61.0f / 64, 1);
+    scene.Draw();
+  }
+  EXPECT_EQ(stats[0].directPixels, 61u * 32);
+  EXPECT_EQ(stats[1].shadedPixels, 61u * 32);
+  EXPECT_EQ(images[0].bytes, images[1].bytes);
+}
+
 TEST(RasterCopyPath, ColourBlendingOrFormatChangesLeaveTheCopyPath) {
   Image texture(64, 64);
   texture.Fill(100, 150, 200, 250);

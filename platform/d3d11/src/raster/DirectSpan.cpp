@@ -16,9 +16,12 @@ constexpr std::uint32_t Unit16 = 65536;
 // texels (RGBA texels into a BGRA target, or the reverse). Each step is the
 // general path's: the texel in 8.8, the colour multiply of SpanShader, then
 // OutputMerger::Blend and the store's rounding.
+//
+// Pixels are read and written whole through memcpy (rows need not be 4-byte
+// aligned); the compiler turns those into plain vector loads and stores.
 template <bool Swap, Merge Mode, bool White>
-QUOR_RASTER_INLINE void DirectLoop(const std::uint32_t* texels, std::uint32_t count, const std::uint32_t weight[4],
-                                   std::uint32_t* pixels) {
+QUOR_RASTER_INLINE void DirectLoop(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t weight[4],
+                                   std::uint8_t* pixels) {
   constexpr int s0 = Swap ? 16 : 0;
   constexpr int s2 = Swap ? 0 : 16;
   const std::uint32_t w0 = weight[0];
@@ -26,7 +29,8 @@ QUOR_RASTER_INLINE void DirectLoop(const std::uint32_t* texels, std::uint32_t co
   const std::uint32_t w2 = weight[2];
   const std::uint32_t w3 = weight[3];
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t x = texels[i];
+    std::uint32_t x;
+    std::memcpy(&x, texels + 4 * static_cast<std::size_t>(i), 4);
     std::uint32_t c0 = ((x >> s0) & 255) << 8;
     std::uint32_t c1 = ((x >> 8) & 255) << 8;
     std::uint32_t c2 = ((x >> s2) & 255) << 8;
@@ -38,7 +42,8 @@ QUOR_RASTER_INLINE void DirectLoop(const std::uint32_t* texels, std::uint32_t co
       c3 = (c3 * w3 + 32768) >> 16;
     }
     if constexpr (Mode != Merge::Store) {
-      const std::uint32_t d = pixels[i];
+      std::uint32_t d;
+      std::memcpy(&d, pixels + 4 * static_cast<std::size_t>(i), 4);
       const std::uint32_t a = (c3 * 257 + 128) >> 8;  // Weight16
       const std::uint32_t inv = Unit16 - a;
       const std::uint32_t da = (d >> 24) << 8;
@@ -53,22 +58,24 @@ QUOR_RASTER_INLINE void DirectLoop(const std::uint32_t* texels, std::uint32_t co
         c3 = sum < One88 ? sum : One88;
       }
     }
-    pixels[i] = ((c0 + 128) >> 8) | ((c1 + 128) >> 8) << 8 | ((c2 + 128) >> 8) << 16 | ((c3 + 128) >> 8) << 24;
+    const std::uint32_t out =
+        ((c0 + 128) >> 8) | ((c1 + 128) >> 8) << 8 | ((c2 + 128) >> 8) << 16 | ((c3 + 128) >> 8) << 24;
+    std::memcpy(pixels + 4 * static_cast<std::size_t>(i), &out, 4);
   }
 }
 
-using Kernel = void (*)(const std::uint32_t*, std::uint32_t, const std::uint32_t*, std::uint32_t*);
+using Kernel = void (*)(const std::uint8_t*, std::uint32_t, const std::uint32_t*, std::uint8_t*);
 
 template <bool Swap, Merge Mode, bool White>
-void DirectBaseline(const std::uint32_t* texels, std::uint32_t count, const std::uint32_t* weight,
-                    std::uint32_t* pixels) {
+void DirectBaseline(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
+                    std::uint8_t* pixels) {
   DirectLoop<Swap, Mode, White>(texels, count, weight, pixels);
 }
 
 #if QUOR_RASTER_AVX2
 template <bool Swap, Merge Mode, bool White>
-QUOR_RASTER_TARGET_AVX2 void DirectAvx2(const std::uint32_t* texels, std::uint32_t count, const std::uint32_t* weight,
-                                        std::uint32_t* pixels) {
+QUOR_RASTER_TARGET_AVX2 void DirectAvx2(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
+                                        std::uint8_t* pixels) {
   DirectLoop<Swap, Mode, White>(texels, count, weight, pixels);
 }
 #endif
@@ -146,19 +153,20 @@ bool DirectSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, s
   if (kernel == nullptr) {
     return false;
   }
-  // Whole pixels through aligned scratch rows: neither the texture's nor the
-  // target's rows need be 4-byte aligned, and a texture bound as its own
-  // target (undefined in Direct3D) is read before it is written.
   const std::size_t bytes = 4 * static_cast<std::size_t>(count);
   std::uint8_t* out = target.data + static_cast<std::size_t>(y) * target.rowPitch + static_cast<std::size_t>(x0) * 4;
-  std::memcpy(scratch.quads.a,
-              source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * 4,
-              bytes);
-  if (merger.Direct() != OutputMerger::DirectMerge::Store) {
-    std::memcpy(scratch.pixels, out, bytes);
+  const std::uint8_t* in =
+      source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * 4;
+  const auto at = reinterpret_cast<std::uintptr_t>(out);
+  const auto from = reinterpret_cast<std::uintptr_t>(in);
+  if (at < from + bytes && from < at + bytes) {
+    // A texture bound as its own target (undefined in Direct3D): read the
+    // whole span first, as the general path does.
+    auto* copy = reinterpret_cast<std::uint8_t*>(scratch.quads.a);
+    std::memcpy(copy, in, bytes);
+    in = copy;
   }
-  kernel(scratch.quads.a, count, weight, scratch.pixels);
-  std::memcpy(out, scratch.pixels, bytes);
+  kernel(in, count, weight, out);
   return true;
 }
 
