@@ -43,8 +43,11 @@ RunningProgram::RunningProgram(const std::filesystem::path& program, const std::
 
 RunningProgram::~RunningProgram() {
   if (!reaped_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    // Ended as a user ends it, so it releases what it shares (a killed
+    // program's objects stay until someone sweeps them); killed only if it
+    // does not end.
+    kill(pid_, SIGTERM);
+    wait(std::chrono::seconds(10));
   }
   if (out_ >= 0) close(out_);
 }

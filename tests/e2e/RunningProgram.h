@@ -18,7 +18,8 @@ class RunningProgram {
  public:
   // Throws std::runtime_error if the program cannot be started.
   RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
-  // A program still running is killed (SIGKILL) and reaped.
+  // A program still running gets SIGTERM, and SIGKILL if it has not ended
+  // 10 s later; then it is reaped.
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

@@ -149,7 +149,7 @@ errors=$(grep -E '^[^ ]+ Error |\[QUOR Native\] Error' "$out/collector.log" |
   sed -E 's/^[^ ]+ +[A-Za-z]+ +[^ ]+: //' | sort | uniq -c | sort -rn || true)
 if [ -n "$errors" ]; then echo "$errors" | head -n 20; else echo "(none)"; fi
 echo
-leftover=$(comm -13 "$shm_before" <(ls /dev/shm 2>/dev/null | grep '^quor\.' | sort) | grep -v '^quor\.lock$' || true)
+leftover=$(comm -13 "$shm_before" <(ls /dev/shm 2>/dev/null | grep '^quor\.' | sort) | grep -v '\.lock$' || true)
 if [ -n "$leftover" ]; then
   echo "-- shared memory still present that appeared during the demo (this or another program's):"
   echo "$leftover"

@@ -16,6 +16,13 @@ using Clock = std::chrono::steady_clock;
 
 // The engine's refresh when nothing paces it: a display at 90 Hz.
 constexpr auto kIdleFrame = std::chrono::microseconds(11111);
+// Timings kept for the statistics: the first 48 minutes at 90 Hz, so a host
+// left running does not grow.
+constexpr size_t kMaxSamples = size_t(1) << 18;
+
+void Sample(std::vector<double>& samples, Clock::duration elapsed) {
+  if (samples.size() < kMaxSamples) samples.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
+}
 
 bool AllZero(const Pose& pose) {
   static const Pose zero{};
@@ -242,12 +249,12 @@ void HostRunner::renderFrame() {
   }
   const auto waitStart = Clock::now();
   if (submitted) {
-    stats_.drawMs.push_back(std::chrono::duration<double, std::milli>(drawn - start).count());
-    stats_.submitMs.push_back(std::chrono::duration<double, std::milli>(waitStart - drawn).count());
+    Sample(stats_.drawMs, drawn - start);
+    Sample(stats_.submitMs, waitStart - drawn);
   }
   plugin_.getWfrpFunctionPtr()(0);
   const auto waitEnd = Clock::now();
-  stats_.waitMs.push_back(std::chrono::duration<double, std::milli>(waitEnd - waitStart).count());
+  Sample(stats_.waitMs, waitEnd - waitStart);
   // A wait that did not wait (no compositor, no layer) leaves the engine
   // running at its own refresh instead of spinning.
   if (!submitted || waitEnd - waitStart < std::chrono::milliseconds(1)) {

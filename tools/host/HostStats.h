@@ -18,6 +18,7 @@ ResidentMemory ReadResidentMemory();
 struct HostStats {
   uint64_t frames = 0;
   double seconds = 0;
+  // Timings in ms (of the first 2^18 frames).
   std::vector<double> waitMs;   // one per wait for the render pose
   std::vector<double> drawMs;   // per frame: drawing and uploading the eyes
   std::vector<double> submitMs; // per frame: the submit callbacks
