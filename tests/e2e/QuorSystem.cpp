@@ -16,11 +16,16 @@ std::filesystem::path ServiceFile(const char* suffix) {
 }
 }  // namespace
 
-QuorSystem::QuorSystem(const std::string& extra) : compositorPort_(FreePort()), runtimePort_(FreePort()) {
+QuorSystem::QuorSystem(const std::string& extra)
+    : compositorPort_(FreePort()), runtimePort_(FreePort()), extra_(extra) {
   while (runtimePort_ == compositorPort_) runtimePort_ = FreePort();
+  writeConfig();
+}
+
+void QuorSystem::writeConfig() {
   WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(compositorPort_) + "\n" +
               "RUNTIME_IPC_PORT=" + std::to_string(runtimePort_) + "\n" +
-              "AUTOSTART_SERVICE=true\nRUNTIME_SERVICE_NAME=QuorRuntime\n" + extra);
+              "AUTOSTART_SERVICE=true\nRUNTIME_SERVICE_NAME=QuorRuntime\n" + extra_);
 }
 
 QuorSystem::~QuorSystem() {
@@ -54,10 +59,26 @@ std::optional<int> QuorSystem::runtimePid() const {
 }
 
 std::unique_ptr<RunningProgram> QuorSystem::startCompositor(const std::vector<std::string>& extra) {
-  std::vector<std::string> args{"--port", std::to_string(compositorPort_), "--width", std::to_string(kEyeWidth),
-                                "--height", std::to_string(kEyeHeight), "--stats-interval", "0.5"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  return std::make_unique<RunningProgram>(Program("quor-compositor"), args);
+  std::string output;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::vector<std::string> args{"--port", std::to_string(compositorPort_), "--width", std::to_string(kEyeWidth),
+                                  "--height", std::to_string(kEyeHeight), "--stats-interval", "0.5"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto compositor = std::make_unique<RunningProgram>(Program("quor-compositor"), args);
+    const std::string listening = "listening on tcp://127.0.0.1:" + std::to_string(compositorPort_);
+    if (compositor->waitForLine([&](const std::string& line) { return line.find(listening) != std::string::npos; },
+                                std::chrono::seconds(30))) {
+      compositorStarted_ = true;
+      return compositor;
+    }
+    compositor->wait(std::chrono::seconds(10));
+    output += compositor->output();
+    if (compositorStarted_) break;
+    compositorPort_ = FreePort();
+    while (compositorPort_ == runtimePort_) compositorPort_ = FreePort();
+    writeConfig();
+  }
+  throw std::runtime_error("quor-compositor did not start:\n" + output);
 }
 
 std::unique_ptr<RunningProgram> QuorSystem::startHost(const std::vector<std::string>& args) {

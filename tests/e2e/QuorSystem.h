@@ -35,7 +35,10 @@ class QuorSystem {
   std::optional<int> runtimePid() const;
 
   // quor-compositor on this system's port with small eyes, its statistics
-  // every half second, and `extra` arguments.
+  // every half second, and `extra` arguments; returns once it listens. The
+  // first start moves to another port when the chosen one was taken in the
+  // meantime (tests run in parallel); a later start keeps the port, as a
+  // restarted compositor must. Throws std::runtime_error if it cannot start.
   std::unique_ptr<RunningProgram> startCompositor(const std::vector<std::string>& extra = {});
   // quor-host with the built plug-in and `args`.
   std::unique_ptr<RunningProgram> startHost(const std::vector<std::string>& args);
@@ -46,9 +49,13 @@ class QuorSystem {
   static constexpr int kEyeHeight = 360;
 
  private:
+  void writeConfig();
+
   int compositorPort_;
   int runtimePort_;
+  std::string extra_;
   bool installed_ = false;
+  bool compositorStarted_ = false;
 };
 
 // Whether a line of the host says its compositor readiness became `state`
