@@ -197,12 +197,14 @@ void QuorCompositorClient::heartbeatLoop() {
 }
 
 void swapBuffers(const std::vector<std::shared_ptr<ClientLayerInfo>>& layers) {
+  // One limit for the whole call, however many layers it flips.
+  const auto deadline = std::chrono::steady_clock::now() + kSwapLockLimit;
   for (const auto& layer : layers) {
     RegionSwapLock lock(*layer->view);
     // The compositor holds the lock for one read of the buffer; a hold this
     // long means it hangs. The render thread must not hang with it: the flip
     // goes ahead, and the word is left to its holder (or to the loss handling).
-    const bool locked = lock.lockFor(kSwapLockLimit);
+    const bool locked = lock.lockUntil(deadline);
     if (!locked) {
       LogStream(LogLevel::Warning, "swapLock of layer ")
           << layer->guid << " held for more than " << kSwapLockLimit.count() << " ms; flipping without it";

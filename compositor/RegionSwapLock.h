@@ -26,8 +26,10 @@ class RegionSwapLock {
     for (uint32_t attempt = 0; !try_lock(); ++attempt) backOff(attempt);
   }
   // As lock(), but gives up after `limit`; false when it did.
-  bool lockFor(std::chrono::milliseconds limit) noexcept {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool lockFor(std::chrono::milliseconds limit) noexcept { return lockUntil(std::chrono::steady_clock::now() + limit); }
+  // As lock(), but gives up at `deadline` (after a few quick tries even when
+  // it has passed); false when it did.
+  bool lockUntil(std::chrono::steady_clock::time_point deadline) noexcept {
     for (uint32_t attempt = 0; !try_lock(); ++attempt) {
       if (attempt >= kPauseSteps + kYieldSteps && std::chrono::steady_clock::now() >= deadline) return false;
       backOff(attempt);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "compositor/QuorCompositorClient.h"
 #include "compositor/RegionSwapLock.h"
@@ -69,6 +70,28 @@ TEST(SwapLock, FlipWaitsForTheHolder) {
   EXPECT_TRUE(Quor::RegionSwapLock(region).forceRelease());
   EXPECT_FALSE(Quor::RegionSwapLock(region).forceRelease());
   EXPECT_EQ(region.swapLock, 0);
+}
+
+// Locks that are all held for ever share one limit per flip: the render
+// thread's call stays bounded however many layers it flips.
+TEST(SwapLock, HeldLocksShareOneLimit) {
+  alignas(8) static Quor::LayerRegion regions[3]{};
+  std::vector<std::shared_ptr<Quor::ClientLayerInfo>> layers;
+  for (auto& region : regions) {
+    region.swapLock = 1;
+    auto layer = std::make_shared<Quor::ClientLayerInfo>(nullptr, "g", Quor::CompositorLayerCreateInfo{});
+    layer->view = &region;
+    layers.push_back(layer);
+  }
+  QuorTest::LogCapture::instance().collect();
+  const auto start = std::chrono::steady_clock::now();
+  Quor::swapBuffers(layers);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);  // one limit is 150 ms
+  for (const auto& region : regions) {
+    EXPECT_EQ(region.writeIndex, 1);
+    EXPECT_EQ(region.swapLock, 1);
+  }
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("flipping without it", 'W'), 3);
 }
 
 }  // namespace
