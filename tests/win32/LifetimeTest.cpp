@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 #include "tests/win32/Win32TestSupport.h"
@@ -76,6 +78,33 @@ QUOR_TEST_CHILD(ReadOnlyReader) {
   UnmapViewOfFile(view);
   CloseHandle(mapping);
   return 0;
+}
+
+// Opens named objects from an exit hook, after the static destructors have
+// run: what a thread that a host leaves running does while exit() tears the
+// process down. The hook is registered before the layer first runs its
+// sweep, so it runs after the layer's statics would have been destroyed.
+void OpenAfterStaticsAreGone() {
+  std::this_thread::sleep_for(150ms);  // past the sweep's interval
+  for (int i = 0; i < 3; ++i) {
+    if (OpenFileMappingA(FILE_MAP_READ, FALSE, Win32Test::UniqueName("absent-at-exit").c_str())) ::_exit(20);
+    std::this_thread::sleep_for(120ms);
+  }
+}
+
+QUOR_TEST_CHILD(OpensDuringExit) {
+  std::atexit(OpenAfterStaticsAreGone);
+  // Enough objects of the layer that a sweep step leaves a cursor behind.
+  std::vector<HANDLE> held;
+  for (int i = 0; i < 24; ++i) {
+    held.push_back(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
+                                      Win32Test::UniqueName("exit-sweep-" + std::to_string(i)).c_str()));
+    if (!held.back()) return 10;
+  }
+  std::this_thread::sleep_for(150ms);
+  if (OpenFileMappingA(FILE_MAP_READ, FALSE, Win32Test::UniqueName("absent").c_str())) return 11;
+  for (HANDLE h : held) CloseHandle(h);
+  std::exit(0);
 }
 
 // The futex word's count of blocked waiters.
@@ -226,3 +255,8 @@ TEST(Win32Lifetime, AnEventCreatedSetIsSetForItsFirstOpener) {
 }
 
 }  // namespace
+
+TEST(Win32Lifetime, ObjectsOpenWhileTheProcessExits) {
+  ChildProcess child("OpensDuringExit");
+  EXPECT_EQ(child.wait(30s), 0);
+}

@@ -34,15 +34,31 @@ bool Stale(const std::string& file) {
   return stale;
 }
 
+// The sweep's progress. It lives for the whole process and is never
+// destroyed: threads a host leaves running (or detached ones) open objects
+// while exit() runs the static destructors, and a destroyed cursor would be
+// written through freed memory.
+struct SweepState {
+  std::mutex mutex;
+  std::chrono::steady_clock::time_point last;
+  bool ran = false;
+  std::string cursor;  // the last name probed; "" starts over
+};
+
+SweepState& State() {
+  static SweepState* state = new SweepState;
+  return *state;
+}
+
 }  // namespace
 
 void StaleSweep::step() noexcept {
-  static std::mutex mutex;
-  static std::chrono::steady_clock::time_point last;
-  static bool ran = false;
-  static std::string cursor;  // the last name probed; "" starts over
   try {
-    std::lock_guard<std::mutex> guard(mutex);
+    SweepState& state = State();
+    auto& last = state.last;
+    auto& ran = state.ran;
+    auto& cursor = state.cursor;
+    std::lock_guard<std::mutex> guard(state.mutex);
     const auto now = std::chrono::steady_clock::now();
     if (ran && now - last < std::chrono::milliseconds(kIntervalMs)) return;
     ran = true;
