@@ -15,14 +15,17 @@ std::filesystem::path NativePath(const std::string& utf8) {
 }
 }  // namespace
 
+// Both files live for the whole process and are never destroyed: threads
+// the host leaves running may still log while exit() runs the static
+// destructors.
 SideLog& SideLog::perf() {
-  static SideLog log(ExePath(true) + ".Perf.Log");
-  return log;
+  static SideLog* log = new SideLog(ExePath(true) + ".Perf.Log");
+  return *log;
 }
 
 SideLog& SideLog::research() {
-  static SideLog log(ExePath(true) + ".Research.Log");
-  return log;
+  static SideLog* log = new SideLog(ExePath(true) + ".Research.Log");
+  return *log;
 }
 
 SideLog::SideLog(const std::string& path) : path_(path) {

@@ -34,14 +34,16 @@ class OncePerPass {
   std::set<const void*> seen_;
 };
 
+// Never destroyed: a render thread may still run a pass while exit() runs
+// the static destructors.
 OncePerPass& NoVsyncLogged() {
-  static OncePerPass set;
-  return set;
+  static OncePerPass* set = new OncePerPass;
+  return *set;
 }
 
 OncePerPass& NeedlessFenceLogged() {
-  static OncePerPass set;
-  return set;
+  static OncePerPass* set = new OncePerPass;
+  return *set;
 }
 
 // The entity's texture's render texture, then the children, depth first.

@@ -23,9 +23,12 @@ unsigned ConfiguredThreads() {
 
 }  // namespace
 
+// The process-wide pool is never destroyed: a thread of the program may
+// still draw while exit() runs the static destructors, and its workers,
+// blocked waiting for work, end with the process.
 WorkerPool& WorkerPool::Instance() {
-  static WorkerPool pool(ConfiguredThreads());
-  return pool;
+  static WorkerPool* pool = new WorkerPool(ConfiguredThreads());
+  return *pool;
 }
 
 WorkerPool::WorkerPool(unsigned threads) {
