@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <barrier>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -221,6 +223,50 @@ TEST(Device, ThreadsCreateAndReleaseResourcesConcurrently) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(RefCount(d.device.get()), before);
+}
+
+// Reference counts are thread-safe on Direct3D 11: the device's last public
+// reference released on one thread while another releases its last child, or
+// its context with a child bound, frees the device and the child exactly once
+// (ASan and TSan report anything used after it was freed, or freed twice).
+TEST(Device, TheDeviceAndItsLastOtherHolderReleasedOnTwoThreadsAtOnceFreeItOnce) {
+  constexpr int kRounds = 5000;
+  D3D11_SAMPLER_DESC sampler{};
+  sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+  sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+  sampler.ComparisonFunc = D3D11_COMPARISON_NEVER;
+  for (const bool viaContext : {false, true}) {
+    SCOPED_TRACE(viaContext ? "the context, a sampler bound" : "the last child");
+    ID3D11Device* device = nullptr;
+    ID3D11DeviceContext* context = nullptr;
+    ID3D11SamplerState* child = nullptr;
+    std::barrier start(2), done(2);
+    std::thread other([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        start.arrive_and_wait();
+        if (viaContext) {
+          context->Release();
+        } else {
+          child->Release();
+        }
+        done.arrive_and_wait();
+      }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+      ASSERT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                                  &device, nullptr, viaContext ? &context : nullptr),
+                S_OK);
+      ASSERT_EQ(device->CreateSamplerState(&sampler, &child), S_OK);
+      if (viaContext) {
+        context->PSSetSamplers(0, 1, &child);
+        child->Release();  // the context holds it now
+      }
+      start.arrive_and_wait();
+      EXPECT_EQ(device->Release(), 0u);
+      done.arrive_and_wait();
+    }
+    other.join();
+  }
 }
 
 TEST(Device, No11_4HidesDevice5AndContext4Only) {

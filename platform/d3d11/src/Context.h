@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "Interfaces.h"
 #include "PipelineState.h"
@@ -25,6 +26,9 @@ class Context final : public ID3D11DeviceContext4 {
 
   // Unbinds everything (ClearState) without touching the reference count.
   void dropState();
+  // Moves the whole bound state into `into` (empty), leaving the context's
+  // empty; the caller lets go of the bindings when it likes.
+  void takeState(PipelineState& into) { std::swap(into, state_); }
   // Flushes so far: a query ended before the n-th flush is done after it.
   std::uint64_t flushCount() const { return flushes_; }
   void flushInternal() { ++flushes_; }

@@ -33,17 +33,18 @@ Device::~Device() = default;
 void Device::acquireInternal() { internal_.fetch_add(1, std::memory_order_relaxed); }
 
 void Device::releaseInternal() {
-  if (internal_.fetch_sub(1, std::memory_order_acq_rel) == 1 && refs_.load(std::memory_order_acquire) == 0) {
-    delete this;
-  }
+  if (internal_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
+// The device's last Release and the context's may run on two threads at
+// once and both find it unreachable: the state is taken out under a lock, so
+// one of them gets it, and let go of outside the lock, where a binding's
+// release may come back here. The caller holds an internal reference, so the
+// children let go of cannot free the device under it.
 void Device::dropStateIfUnreachable() {
-  // Hold an internal reference while the bound children go, so that the last
-  // of them cannot free the device under our feet.
-  acquireInternal();
-  if (refs_.load(std::memory_order_acquire) == 0 && context_->publicRefs() == 0) context_->dropState();
-  releaseInternal();
+  PipelineState old;
+  std::lock_guard lock(dropMutex_);
+  if (refs_.load(std::memory_order_acquire) == 0 && context_->publicRefs() == 0) context_->takeState(old);
 }
 
 void Device::contextReferenced() { acquireInternal(); }
@@ -70,12 +71,19 @@ HRESULT Device::QueryInterface(REFIID riid, void** ppvObject) {
   return E_NOINTERFACE;
 }
 
-ULONG Device::AddRef() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+// The public references together hold one internal reference, taken when
+// their count leaves 0 (a child's GetDevice may bring a released device back)
+// and given back when it reaches 0. Only the last internal release frees the
+// device, whichever thread makes it.
+ULONG Device::AddRef() {
+  const ULONG now = refs_.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (now == 1) acquireInternal();
+  return now;
+}
 
 ULONG Device::Release() {
   const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (left == 0) {
-    acquireInternal();
     dropStateIfUnreachable();
     releaseInternal();  // frees the device when no child is left
   }

@@ -2,16 +2,17 @@
 // one immediate context. Resource and state creation is free-threaded, as on
 // Direct3D 11; the context is used by one thread at a time.
 //
-// Lifetime: the device's own count is what AddRef/Release report. Every child
-// object and every outstanding reference to the immediate context also holds
-// an internal reference. When neither the device nor its context is
-// referenced any more, the context lets go of its bound state (which may free
-// the children bound there), and the object is freed with the last internal
-// reference.
+// Lifetime: the device's own count is what AddRef/Release report; while it
+// is above 0 it holds one internal reference. Every child object, and the
+// immediate context while it is referenced, hold one each too. When neither
+// the device nor its context is referenced any more, the context lets go of
+// its bound state (which may free the children bound there), and the object
+// is freed with the last internal reference.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "ComRef.h"
 #include "Interfaces.h"
@@ -211,7 +212,7 @@ class Device final : public ID3D11Device5, public IDXGIDevice1 {
   void dropStateIfUnreachable();
 
   std::atomic<ULONG> refs_{1};
-  std::atomic<ULONG> internal_{0};
+  std::atomic<ULONG> internal_{1};  // the children, the context's references and the public ones
   ComRef<IDXGIAdapter> adapter_;
   D3D_FEATURE_LEVEL level_;
   UINT flags_;
@@ -219,6 +220,7 @@ class Device final : public ID3D11Device5, public IDXGIDevice1 {
   std::atomic<INT> gpuThreadPriority_{0};
   std::atomic<UINT> maximumFrameLatency_{3};
   PrivateData privateData_;
+  std::mutex dropMutex_;  // dropStateIfUnreachable
   std::unique_ptr<Context> context_;
 };
 
