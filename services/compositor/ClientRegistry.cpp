@@ -10,6 +10,10 @@ ClientRegistry::Outcome ClientRegistry::addProcess(uint64_t processId, int64_t n
   auto [it, added] = processes_.try_emplace(processId);
   it->second.processId = processId;
   it->second.lastSeenNs = nowNs;
+  // A process that announces itself again has a client made anew (or one
+  // that reconnected): its frame signal is the one its next layer names,
+  // whether that layer is new or re-announced.
+  it->second.frameSyncGuid.clear();
   return added ? Outcome::Added : Outcome::Known;
 }
 
@@ -25,7 +29,12 @@ ClientRegistry::Outcome ClientRegistry::addLayer(const std::string& guid, uint64
                                                  const LayerSettings& settings, int idealWidth, int idealHeight,
                                                  int64_t nowNs, std::string& regionName, std::string& error) {
   std::lock_guard lock(mutex_);
-  if (layers_.count(guid)) return Outcome::Known;
+  if (auto known = layers_.find(guid); known != layers_.end()) {
+    ProcessEntry& process = processes_[processId];
+    process.processId = processId;
+    if (process.frameSyncGuid.empty() && known->second->processId == processId) process.frameSyncGuid = guid;
+    return Outcome::Known;
+  }
   auto layer = std::make_shared<LayerEntry>();
   layer->guid = guid;
   layer->processId = processId;

@@ -238,6 +238,48 @@ TEST(CompositorProgram, ForgetsSilentProcessesAndRejoinsTheirRegions) {
   EXPECT_EQ(compositor.wait(10s), 0);
 }
 
+// A client made anew in the same process (after the host's Shutdown and
+// Initialize events, or resetState) announces the process again and then
+// layers with new GUIDs: its frame signal is named by its own first layer.
+// A client that only reconnected re-announces its layers under their GUIDs,
+// and its first layer's signal goes on being set.
+TEST(CompositorProgram, AClientMadeAgainInTheProcessGetsItsOwnFrameSignal) {
+  const int port = QuorTest::FreePort();
+  CompositorProcess compositor({"--port", std::to_string(port), "--hz", "60"});
+  ASSERT_TRUE(compositor.waitFor("listening on", 10s)) << compositor.output();
+  Requester requester(port);
+  const int64_t pid = GetCurrentProcessId();
+  auto announceLayer = [&](const std::string& guid) {
+    auto reply = requester.send(LayerRequest(guid, pid));
+    return reply ? reply->wassuccessful() || reply->responsedetail() == CompositorServiceReply::SERVICE_ALREADY_IN_USE
+                 : false;
+  };
+
+  ASSERT_TRUE(requester.send(ProcessRequest(Quor::NEW_CLIENT, pid))->wassuccessful());
+  const std::string first = Quor::RandomUuidString();
+  ASSERT_TRUE(announceLayer(first));
+  Quor::SyncSignal firstSignal = Quor::CreateSyncSignal(first + "_frameSync");
+  EXPECT_EQ(firstSignal.wait(1000), Quor::SyncWaitResult::Signaled);
+
+  // The next client of this process: already known, then a layer of its own.
+  EXPECT_EQ(requester.send(ProcessRequest(Quor::NEW_CLIENT, pid))->responsedetail(),
+            CompositorServiceReply::SERVICE_ALREADY_IN_USE);
+  const std::string second = Quor::RandomUuidString();
+  ASSERT_TRUE(announceLayer(second));
+  Quor::SyncSignal secondSignal = Quor::CreateSyncSignal(second + "_frameSync");
+  EXPECT_EQ(secondSignal.wait(1000), Quor::SyncWaitResult::Signaled);
+  EXPECT_EQ(secondSignal.wait(1000), Quor::SyncWaitResult::Signaled);
+
+  // That client reconnects: the process again, its layer under the same GUID.
+  EXPECT_EQ(requester.send(ProcessRequest(Quor::NEW_CLIENT, pid))->responsedetail(),
+            CompositorServiceReply::SERVICE_ALREADY_IN_USE);
+  ASSERT_TRUE(announceLayer(second));
+  EXPECT_EQ(secondSignal.wait(1000), Quor::SyncWaitResult::Signaled);
+
+  compositor.signal(SIGTERM);
+  EXPECT_EQ(compositor.wait(10s), 0);
+}
+
 // Layers written as a client writes them (shared textures by handle, slots,
 // the flip under the swap lock) are composed side by side: base layers
 // first, overlays blended over them unless they disabled blending; a
