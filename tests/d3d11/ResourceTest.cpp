@@ -188,6 +188,19 @@ TEST(Resource, ViewsCheckBindFlagsFormatsAndRanges) {
   ASSERT_EQ(d.device->CreateBuffer(&bufferDesc, nullptr, buffer.put()), S_OK);
   EXPECT_EQ(d.device->CreateShaderResourceView(buffer.get(), nullptr, srv.put()), E_INVALIDARG);
 
+  // Views are made by the device that made the texture; another device's
+  // texture (here: a second device's, with every bind flag) is refused.
+  DeviceAndContext other;
+  CreateDevice(other);
+  const D3D11_TEXTURE2D_DESC bothBinds =
+      TextureDesc(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
+  ComPtr<ID3D11Texture2D> foreign;
+  ASSERT_EQ(other.device->CreateTexture2D(&bothBinds, nullptr, foreign.put()), S_OK);
+  EXPECT_EQ(d.device->CreateShaderResourceView(foreign.get(), nullptr, srv.put()), E_INVALIDARG);
+  EXPECT_EQ(d.device->CreateRenderTargetView(foreign.get(), nullptr, rtv.put()), E_INVALIDARG);
+  EXPECT_FALSE(srv);
+  EXPECT_FALSE(rtv);
+
   // A view hands back its texture with a reference.
   ComPtr<ID3D11Resource> resource;
   ComPtr<ID3D11ShaderResourceView> plain;

@@ -42,7 +42,8 @@ HRESULT Device::CreateShaderResourceView(ID3D11Resource* pResource, const D3D11_
                                          ID3D11ShaderResourceView** ppSRView) {
   Clear(ppSRView);
   Texture2D* texture = Implementation<Texture2D>(pResource);
-  if (texture == nullptr) return E_INVALIDARG;  // only 2D textures of this device have views
+  // Only 2D textures have views here, and only the device that made one.
+  if (texture == nullptr || &texture->owner() != this) return E_INVALIDARG;
   D3D11_SHADER_RESOURCE_VIEW_DESC desc;
   ViewRange range;
   if (const HRESULT hr = ResolveShaderResourceView(*texture, pDesc, &desc, &range); FAILED(hr)) return hr;
@@ -55,7 +56,7 @@ HRESULT Device::CreateRenderTargetView(ID3D11Resource* pResource, const D3D11_RE
                                        ID3D11RenderTargetView** ppRTView) {
   Clear(ppRTView);
   Texture2D* texture = Implementation<Texture2D>(pResource);
-  if (texture == nullptr) return E_INVALIDARG;
+  if (texture == nullptr || &texture->owner() != this) return E_INVALIDARG;
   D3D11_RENDER_TARGET_VIEW_DESC desc;
   ViewRange range;
   if (const HRESULT hr = ResolveRenderTargetView(*texture, pDesc, &desc, &range); FAILED(hr)) return hr;

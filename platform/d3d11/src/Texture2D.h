@@ -73,6 +73,8 @@ class Texture2D final : public TextureD3DFace, public TextureDxgiFace {
   HRESULT STDMETHODCALLTYPE CreateSharedHandle(const SECURITY_ATTRIBUTES* pAttributes, DWORD dwAccess, LPCWSTR lpName,
                                                HANDLE* pHandle) override;
 
+  Device& owner() const { return core_.device(); }
+
   void setPriority(UINT value) override { priority_ = value; }
   UINT priority() override { return priority_; }
 
