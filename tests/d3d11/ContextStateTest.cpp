@@ -122,6 +122,57 @@ TEST_F(ContextState, EveryStageKeepsItsSlotsAndGettersAddAReference) {
   }
 }
 
+// Direct3D 11.1 binds ranges of constant buffers (whole multiples of 16
+// constants, at most 4096) and gives them back; an 11.0 bind is the whole
+// buffer, reported as 0 and 4096; a malformed range changes nothing.
+TEST_F(ContextState, ConstantBufferRangesRoundTripOnEveryStage) {
+  using Set1 = void (STDMETHODCALLTYPE ID3D11DeviceContext1::*)(UINT, UINT, ID3D11Buffer* const*, const UINT*,
+                                                                const UINT*);
+  using Get1 = void (STDMETHODCALLTYPE ID3D11DeviceContext1::*)(UINT, UINT, ID3D11Buffer**, UINT*, UINT*);
+  const struct {
+    Set1 set;
+    Get1 get;
+  } ranges[] = {
+      {&ID3D11DeviceContext1::VSSetConstantBuffers1, &ID3D11DeviceContext1::VSGetConstantBuffers1},
+      {&ID3D11DeviceContext1::HSSetConstantBuffers1, &ID3D11DeviceContext1::HSGetConstantBuffers1},
+      {&ID3D11DeviceContext1::DSSetConstantBuffers1, &ID3D11DeviceContext1::DSGetConstantBuffers1},
+      {&ID3D11DeviceContext1::GSSetConstantBuffers1, &ID3D11DeviceContext1::GSGetConstantBuffers1},
+      {&ID3D11DeviceContext1::PSSetConstantBuffers1, &ID3D11DeviceContext1::PSGetConstantBuffers1},
+      {&ID3D11DeviceContext1::CSSetConstantBuffers1, &ID3D11DeviceContext1::CSGetConstantBuffers1},
+  };
+  ComPtr<ID3D11DeviceContext1> c1;
+  ASSERT_EQ(d.context->QueryInterface(IID_PPV_ARGS(c1.put())), S_OK);
+  const D3D11_BUFFER_DESC big{64 * 16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+  ComPtr<ID3D11Buffer> cb;
+  ASSERT_EQ(d.device->CreateBuffer(&big, nullptr, cb.put()), S_OK);
+  ID3D11Buffer* const one[1] = {cb.get()};
+  for (std::size_t stage = 0; stage < std::size(ranges); ++stage) {
+    SCOPED_TRACE(kStages[stage].name);
+    const auto& r = ranges[stage];
+    auto bound = [&](UINT slot) {
+      ComPtr<ID3D11Buffer> got;
+      UINT first = 77, count = 77;
+      (c1.get()->*r.get)(slot, 1, got.put(), &first, &count);
+      return std::make_tuple(got.get() == cb.get(), first, count);
+    };
+    const UINT first[1] = {16}, count[1] = {32};
+    (c1.get()->*r.set)(3, 1, one, first, count);
+    EXPECT_EQ(bound(3), std::make_tuple(true, 16u, 32u));
+    const UINT unaligned[1] = {8}, tooMany[1] = {4112};
+    (c1.get()->*r.set)(3, 1, one, unaligned, count);
+    (c1.get()->*r.set)(3, 1, one, first, tooMany);
+    (c1.get()->*r.set)(3, 1, one, first, nullptr);
+    EXPECT_EQ(bound(3), std::make_tuple(true, 16u, 32u)) << "malformed ranges change nothing";
+    (c1.get()->*kStages[stage].setCb)(3, 1, one);
+    EXPECT_EQ(bound(3), std::make_tuple(true, 0u, 4096u)) << "an 11.0 bind is the whole buffer";
+    (c1.get()->*r.set)(3, 1, one, first, count);
+    (c1.get()->*r.set)(3, 1, one, nullptr, nullptr);
+    EXPECT_EQ(bound(3), std::make_tuple(true, 0u, 4096u)) << "no ranges is the whole buffer";
+    ID3D11Buffer* const none[1] = {nullptr};
+    (c1.get()->*kStages[stage].setCb)(3, 1, none);
+  }
+}
+
 TEST_F(ContextState, TheRestOfTheSavedStateRoundTrips) {
   ID3D11DeviceContext* c = d.context.get();
   ID3D11ClassInstance* noInstances[1] = {nullptr};

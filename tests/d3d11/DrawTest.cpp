@@ -206,4 +206,47 @@ TEST(Draw, ADrawMissingAPieceOfStateDrawsNothing) {
   EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture.get(), W * 4, H), texels);
 }
 
+// A vertex constant buffer bound with an 11.1 range is read from the range's
+// first constant: the identity constants lie at constant 16 behind zeros that
+// would collapse the quad.
+TEST(Draw, TheVertexConstantsAreReadFromTheBoundRange) {
+  DeviceAndContext d;
+  CreateDevice(d);
+  const std::vector<std::uint8_t> texels = Pattern(W * H * 4, 90);
+  const D3D11_TEXTURE2D_DESC sourceDesc = TextureDesc(W, H);
+  const D3D11_SUBRESOURCE_DATA sourceData{texels.data(), W * 4, 0};
+  ComPtr<ID3D11Texture2D> source;
+  ASSERT_EQ(d.device->CreateTexture2D(&sourceDesc, &sourceData, source.put()), S_OK);
+  ComPtr<ID3D11ShaderResourceView> view;
+  ASSERT_EQ(d.device->CreateShaderResourceView(source.get(), nullptr, view.put()), S_OK);
+  const D3D11_TEXTURE2D_DESC targetDesc = TextureDesc(W, H, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
+  ComPtr<ID3D11Texture2D> targetTexture;
+  ASSERT_EQ(d.device->CreateTexture2D(&targetDesc, nullptr, targetTexture.put()), S_OK);
+  ComPtr<ID3D11RenderTargetView> target;
+  ASSERT_EQ(d.device->CreateRenderTargetView(targetTexture.get(), nullptr, target.put()), S_OK);
+
+  float constants[32 * 4] = {};  // constants 0..15 zero, 16.. the identity ones
+  float* entity = constants + 16 * 4;
+  for (int i = 0; i < 4; ++i) entity[i * 5] = entity[16 + i * 5] = 1.0f;  // mvp, model
+  for (int i = 32; i < 36; ++i) entity[i] = 1.0f;                          // colour
+  const D3D11_BUFFER_DESC cbDesc{sizeof constants, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+  const D3D11_SUBRESOURCE_DATA cbData{constants, 0, 0};
+  ComPtr<ID3D11Buffer> ranged;
+  ASSERT_EQ(d.device->CreateBuffer(&cbDesc, &cbData, ranged.put()), S_OK);
+  ComPtr<ID3D11DeviceContext1> c1;
+  ASSERT_EQ(d.context->QueryInterface(IID_PPV_ARGS(c1.put())), S_OK);
+  CopyPass pass(d.device.get());
+  ID3D11Buffer* const cbs[1] = {ranged.get()};
+
+  pass.bind(d.context.get(), view.get(), target.get(), W, H);
+  d.context->VSSetConstantBuffers(0, 1, cbs);  // the whole buffer: the zeros
+  d.context->DrawIndexed(6, 0, 0);
+  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture.get(), W * 4, H),
+            std::vector<std::uint8_t>(W * H * 4, 0));
+  const UINT first[1] = {16}, count[1] = {16};
+  c1->VSSetConstantBuffers1(0, 1, cbs, first, count);
+  d.context->DrawIndexed(6, 0, 0);
+  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture.get(), W * 4, H), texels);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Draws: the bound pipeline state translated into the rasteriser's plain
 // description of one draw (raster/RasterTypes.h).
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -67,7 +68,14 @@ bool Context::drawIndexed(const void* indices, std::size_t indicesSize, DXGI_FOR
   call.indices.size = indicesSize;
   call.indices.format = static_cast<std::uint32_t>(indexFormat);
   call.indices.offset = indexOffset;
-  BufferBytes(state_.vs.constantBuffers[0].get(), &call.vsConstants, &call.vsConstantsSize);
+  if (BufferBytes(state_.vs.constantBuffers[0].get(), &call.vsConstants, &call.vsConstantsSize)) {
+    // The shader sees the bound range; what lies past the buffer reads as 0.
+    const std::size_t first = std::size_t{state_.vs.firstConstants[0]} * 16;
+    const std::size_t count = std::size_t{state_.vs.constantCounts[0]} * 16;
+    const std::size_t available = first < call.vsConstantsSize ? call.vsConstantsSize - first : 0;
+    call.vsConstants = available > 0 ? call.vsConstants + first : nullptr;
+    call.vsConstantsSize = std::min(available, count);
+  }
 
   Raster::Surface texture;
   if (ShaderResourceView* srv = Implementation<ShaderResourceView>(state_.ps.resources[0].get())) {

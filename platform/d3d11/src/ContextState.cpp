@@ -25,6 +25,38 @@ void GetSlots(const std::array<ComRef<T>, N>& slots, UINT start, UINT count, T**
   }
 }
 
+// Binds constant buffers with their ranges (null ranges: whole buffers). A
+// range Direct3D 11.1 refuses (not whole multiples of 16 constants, more than
+// 4096, only one of the two arrays) drops the call.
+template <typename Shader>
+void SetConstantBuffers(StageState<Shader>& stage, UINT start, UINT count, ID3D11Buffer* const* buffers,
+                        const UINT* first, const UINT* counts) {
+  constexpr std::size_t N = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
+  if (start > N || count > N - start || (first == nullptr) != (counts == nullptr)) return;
+  if (first != nullptr) {
+    for (UINT i = 0; i < count; ++i) {
+      if (first[i] % 16 != 0 || counts[i] % 16 != 0 || counts[i] > kWholeBufferConstants) return;
+    }
+  }
+  SetSlots(stage.constantBuffers, start, count, buffers);
+  for (UINT i = 0; i < count; ++i) {
+    stage.firstConstants[start + i] = first ? first[i] : 0;
+    stage.constantCounts[start + i] = first ? counts[i] : kWholeBufferConstants;
+  }
+}
+
+template <typename Shader>
+void GetConstantBuffers(const StageState<Shader>& stage, UINT start, UINT count, ID3D11Buffer** buffers, UINT* first,
+                        UINT* counts) {
+  constexpr std::size_t N = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
+  GetSlots(stage.constantBuffers, start, count, buffers);
+  for (UINT i = 0; i < count; ++i) {
+    const bool inRange = start < N && i < N - start;
+    if (first) first[i] = inRange ? stage.firstConstants[start + i] : 0;
+    if (counts) counts[i] = inRange ? stage.constantCounts[start + i] : 0;
+  }
+}
+
 template <typename Shader>
 void SetShader(StageState<Shader>& stage, Shader* shader, ID3D11ClassInstance* const* instances, UINT count) {
   if (count > kMaxClassInstances || (count > 0 && instances == nullptr)) count = 0;
@@ -54,7 +86,15 @@ void GetShader(const StageState<Shader>& stage, Shader** shader, ID3D11ClassInst
 
 #define QUOR_STAGE_METHODS(Prefix, member, ShaderType)                                                          \
   void Context::Prefix##SetConstantBuffers(UINT StartSlot, UINT NumBuffers, ID3D11Buffer* const* ppConstantBuffers) { \
-    SetSlots(state_.member.constantBuffers, StartSlot, NumBuffers, ppConstantBuffers);                          \
+    SetConstantBuffers(state_.member, StartSlot, NumBuffers, ppConstantBuffers, nullptr, nullptr);              \
+  }                                                                                                             \
+  void Context::Prefix##SetConstantBuffers1(UINT StartSlot, UINT NumBuffers, ID3D11Buffer* const* ppConstantBuffers, \
+                                            const UINT* pFirstConstant, const UINT* pNumConstants) {            \
+    SetConstantBuffers(state_.member, StartSlot, NumBuffers, ppConstantBuffers, pFirstConstant, pNumConstants); \
+  }                                                                                                             \
+  void Context::Prefix##GetConstantBuffers1(UINT StartSlot, UINT NumBuffers, ID3D11Buffer** ppConstantBuffers,  \
+                                            UINT* pFirstConstant, UINT* pNumConstants) {                        \
+    GetConstantBuffers(state_.member, StartSlot, NumBuffers, ppConstantBuffers, pFirstConstant, pNumConstants); \
   }                                                                                                             \
   void Context::Prefix##SetShaderResources(UINT StartSlot, UINT NumViews,                                       \
                                            ID3D11ShaderResourceView* const* ppShaderResourceViews) {            \

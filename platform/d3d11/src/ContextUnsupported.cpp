@@ -1,7 +1,7 @@
 // Context methods beyond what this device offers (compute, indirect and
 // automatic draws, unordered access, depth-stencil, command lists, tiled
-// resources), and the 11.1 constant-buffer ranges. Calls that return nothing
-// do nothing, those with a result report E_NOTIMPL, getters report nothing.
+// resources). Calls that return nothing do nothing, those with a result
+// report E_NOTIMPL, getters report nothing.
 #include "Context.h"
 
 namespace QuorD3D11 {
@@ -25,29 +25,6 @@ HRESULT Context::FinishCommandList(BOOL, ID3D11CommandList** ppCommandList) {
   if (ppCommandList) *ppCommandList = nullptr;
   return DXGI_ERROR_INVALID_CALL;  // an immediate context records no command list
 }
-
-// Constant-buffer ranges: whole buffers (no first constant) bind as with the
-// 11.0 calls; ranges are not offered and change nothing.
-#define QUOR_CONSTANT_BUFFERS1(Prefix)                                                                            \
-  void Context::Prefix##SetConstantBuffers1(UINT StartSlot, UINT NumBuffers, ID3D11Buffer* const* ppConstantBuffers, \
-                                            const UINT* pFirstConstant, const UINT*) {                           \
-    if (pFirstConstant == nullptr) Prefix##SetConstantBuffers(StartSlot, NumBuffers, ppConstantBuffers);         \
-  }                                                                                                               \
-  void Context::Prefix##GetConstantBuffers1(UINT StartSlot, UINT NumBuffers, ID3D11Buffer** ppConstantBuffers,    \
-                                            UINT* pFirstConstant, UINT* pNumConstants) {                         \
-    Prefix##GetConstantBuffers(StartSlot, NumBuffers, ppConstantBuffers);                                        \
-    for (UINT i = 0; i < NumBuffers; ++i) {                                                                       \
-      if (pFirstConstant) pFirstConstant[i] = 0;                                                                  \
-      if (pNumConstants) pNumConstants[i] = 4096;                                                                 \
-    }                                                                                                             \
-  }
-QUOR_CONSTANT_BUFFERS1(VS)
-QUOR_CONSTANT_BUFFERS1(HS)
-QUOR_CONSTANT_BUFFERS1(DS)
-QUOR_CONSTANT_BUFFERS1(GS)
-QUOR_CONSTANT_BUFFERS1(PS)
-QUOR_CONSTANT_BUFFERS1(CS)
-#undef QUOR_CONSTANT_BUFFERS1
 
 void Context::SwapDeviceContextState(ID3DDeviceContextState*, ID3DDeviceContextState** ppPreviousState) {
   if (ppPreviousState) *ppPreviousState = nullptr;

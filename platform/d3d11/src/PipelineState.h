@@ -13,12 +13,24 @@ namespace QuorD3D11 {
 inline constexpr UINT kMaxClassInstances = 256;
 inline constexpr UINT kUavSlots = D3D11_PS_CS_UAV_REGISTER_COUNT;
 
+// What an 11.1 range getter reports for a buffer bound whole.
+inline constexpr UINT kWholeBufferConstants = 4096;
+using ConstantCounts = std::array<UINT, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT>;
+constexpr ConstantCounts WholeBuffers() {
+  ConstantCounts counts{};
+  for (UINT& count : counts) count = kWholeBufferConstants;
+  return counts;
+}
+
 template <typename Shader>
 struct StageState {
   ComRef<Shader> shader;
   std::array<ComRef<ID3D11ClassInstance>, kMaxClassInstances> classInstances;
   UINT classInstanceCount = 0;
   std::array<ComRef<ID3D11Buffer>, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> constantBuffers;
+  // The range of each bound buffer, in 16-byte constants.
+  std::array<UINT, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> firstConstants{};
+  ConstantCounts constantCounts = WholeBuffers();
   std::array<ComRef<ID3D11ShaderResourceView>, D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT> resources;
   std::array<ComRef<ID3D11SamplerState>, D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT> samplers;
 };
