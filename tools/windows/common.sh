@@ -27,7 +27,9 @@ win_as_root() {
 win_install_packages() {
   local missing=() p
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    # No pipe into grep -q: under pipefail a writer that outlives grep's
+    # early exit dies of SIGPIPE, and the package would count as missing.
+    [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   win_log "installing ${missing[*]}"
