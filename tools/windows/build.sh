@@ -26,12 +26,19 @@ deps=$(QUOR_JOBS=$JOBS tools/windows/build-deps.sh | tail -n 1)
 
 stage "configure"
 mkdir -p "$BUILD"
+# GoogleTest's discovery starts every test program under Wine once, when
+# CTest starts; on a machine with few cores (or a loaded one) a start takes
+# many times longer: 60 s for each 4 cores missing of 16, 120 s at least.
+cores=$(nproc 2>/dev/null || echo 2)
+discovery_timeout=$((60 * ((16 - cores + 3) / 4)))
+[ $discovery_timeout -ge 120 ] || discovery_timeout=120
 # pkg-config sees the mingw-w64 sysroot only, never the build machine's .pc files.
 PKG_CONFIG_LIBDIR=/usr/$QUOR_WIN_TRIPLE/lib/pkgconfig PKG_CONFIG_PATH= \
 cmake -S . -B "$BUILD" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$QUOR_WIN_TOOLCHAIN" \
   -DQUOR_WINDOWS_DEPS="$deps" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUOR_TEST_DISCOVERY_TIMEOUT="$discovery_timeout" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$QUOR_ROOT/tools/windows/wine-run.sh" >"$BUILD/configure.log" 2>&1 ||
   { cat "$BUILD/configure.log" >&2; exit 1; }
 
@@ -48,11 +55,11 @@ stage "tests under Wine"
 # costs seconds of CPU, and test programs are short: a few slots suffice.
 slots=${QUOR_WINE_SLOTS:-$((JOBS < 4 ? JOBS : 4))}
 pool=$QUOR_ROOT/$BUILD/wine-pool
-tools/windows/wine-run.sh --pool-init "$pool" "$slots"
 trap 'tools/windows/wine-run.sh --pool-stop "$pool"' EXIT
 # Wine's Direct3D 11 needs an X server: the whole run gets one Xvfb display,
 # so that every Wine server of the pool starts with it (a server started
-# without a display makes device creation fail with 0x887A0004 later).
+# without a display makes device creation fail with 0x887A0004 later). The
+# pool is booted under it before CTest starts (and discovers the tests).
 display=()
 if command -v xvfb-run >/dev/null; then
   display=(xvfb-run -a -s "-screen 0 1024x768x24")
@@ -60,6 +67,7 @@ else
   win_log "xvfb-run not found: the tests that draw with Direct3D 11 will skip"
 fi
 status=0
-QUOR_WINE_POOL=$pool "${display[@]}" ctest --test-dir "$BUILD" -j "$slots" --output-on-failure --no-tests=error "$@" || status=$?
+"${display[@]}" tools/windows/wine-run.sh --with-pool "$pool" "$slots" \
+  ctest --test-dir "$BUILD" -j "$slots" --output-on-failure --no-tests=error "$@" || status=$?
 stage "done"
 exit $status
