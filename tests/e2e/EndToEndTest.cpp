@@ -156,7 +156,12 @@ TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {
   QuorSystem system("COMPOSITOR_CLIENT_SYNC_SUBMIT=false\n");
   ASSERT_EQ(system.installRuntime(), 0);
   const auto snapshot = QuorTest::DriveC() / "composed.png";
-  auto compositor = system.startCompositor({"--snapshot", snapshot.string()});
+  // The image is written when the compositor stops, after the host has
+  // ended: the compositor must still show the host's last frame then, however
+  // long the host takes to end on a loaded machine, so it does not forget the
+  // silent process within the test.
+  auto compositor =
+      system.startCompositor({"--snapshot", snapshot.string(), "--forget-after-ms", "600000"});
 
   // Without unloading: the plug-in's teardown at exit ends its client.
   // Few frames: under the sanitizers the compositor's blending is slow.

@@ -15,6 +15,7 @@
 #include "tools/host/HostProbe.h"
 #include "tools/host/HostRunner.h"
 #include "tools/host/PluginLibrary.h"
+#include "tools/host/ThreadsAtExit.h"
 #include "tools/host/UnityHost.h"
 
 namespace {
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   CatchStopSignals();
+  // Before the plug-in is loaded, so the wait runs after its teardown at exit.
+  QuorHost::SettleThreadsAtExit();
   try {
     QuorHost::PluginLibrary plugin(options->pluginPath);
     QuorHost::UnityHost host(options->renderer);
