@@ -14,8 +14,14 @@ namespace QuorHost {
 
 namespace {
 
-// The names of the threads other than the main thread and the message
-// library's background threads, comma-separated.
+// Threads that live for the process and are never ended: the message
+// library's background threads and the device's raster pool.
+bool LivesForTheProcess(const std::string& name) {
+  return name.rfind("ZMQbg", 0) == 0 || name.rfind("quor-raster", 0) == 0;
+}
+
+// The names of the threads other than the main thread and those that live
+// for the process, comma-separated.
 std::string OtherThreads() {
   std::string names;
   const std::string self = std::to_string(getpid());
@@ -26,7 +32,7 @@ std::string OtherThreads() {
     std::string name;
     // A thread that ended between the listing and the read is gone.
     if (!std::getline(comm, name)) continue;
-    if (name.rfind("ZMQbg", 0) == 0) continue;
+    if (LivesForTheProcess(name)) continue;
     names += (names.empty() ? "" : ", ") + name;
   }
   return names;

@@ -9,9 +9,10 @@ namespace QuorHost {
 // without joining them, so they are still winding down while the process
 // exits; a leak checker that stops the process's threads at exit cannot
 // read the thread-local storage of a thread in the middle of its exit and
-// fails. The wait lasts until only the main thread and the message
-// library's threads (which live for the process) remain, at most 10 s, and
-// names the threads still running if that bound is reached.
+// fails. The wait lasts until only the main thread and the threads that
+// live for the process (the message library's, the device's raster pool)
+// remain, at most 10 s, and names the threads still running if that bound
+// is reached.
 void SettleThreadsAtExit();
 
 }  // namespace QuorHost
