@@ -116,7 +116,10 @@ for _ in $(seq 50); do
 done
 
 echo "-- quor-host: Direct3D 11, layers $layers"
-"$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" | tee "$out/host.log"
+"$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" > >(tee "$out/host.log") &
+host=$!
+pids+=($host)
+wait "$host" || true
 
 # Stop in the order of the dependencies: the compositor writes its image and
 # statistics when it ends, the runtime service is stopped by its uninstall.
@@ -150,12 +153,27 @@ errors=$(grep -E '^[^ ]+ Error |\[QUOR Native\] Error' "$out/collector.log" |
 if [ -n "$errors" ]; then echo "$errors" | head -n 20; else echo "(none)"; fi
 echo
 leftover=$(comm -13 "$shm_before" <(ls /dev/shm 2>/dev/null | grep '^quor\.' | sort) | grep -v '\.lock$' || true)
-if [ -n "$leftover" ]; then
-  echo "-- shared memory still present that appeared during the demo (this or another program's):"
-  echo "$leftover"
-else
-  echo "-- shared memory: nothing left behind"
-fi
+# /dev/shm is the machine's: names other programs made during the demo show
+# up too. A shared texture's header names the process that made it (bytes
+# 40 to 43), so each one is told apart.
+ours=0
+for name in $leftover; do
+  creator=""
+  case "$name" in
+    quor.d3d11.*) creator=$(od -An -tu4 -j40 -N4 "/dev/shm/$name" 2>/dev/null | tr -d ' ' || true) ;;
+  esac
+  if [ -z "$creator" ]; then
+    echo "-- shared memory left: $name (its maker is not recorded)"
+  elif [ "$creator" = "$host" ] || [ "$creator" = "$compositor" ]; then
+    echo "-- shared memory left by this demo: $name, made by pid $creator"
+    ours=1
+  elif [ -e "/proc/$creator" ]; then
+    echo "-- shared memory of another program, still running: $name, made by pid $creator ($(cat "/proc/$creator/comm" 2>/dev/null))"
+  else
+    echo "-- shared memory of another program that ended without releasing it: $name, made by pid $creator"
+  fi
+done
+if [ "$ours" = 0 ]; then echo "-- shared memory: nothing left behind by the demo"; fi
 if [ -f "$out/composed.png" ]; then
   echo "-- composed display image: $out/composed.png"
 else
