@@ -155,22 +155,32 @@ echo
 leftover=$(comm -13 "$shm_before" <(ls /dev/shm 2>/dev/null | grep '^quor\.' | sort) | grep -v '\.lock$' || true)
 # /dev/shm is the machine's: names other programs made during the demo show
 # up too. A shared texture's header names the process that made it (bytes
-# 40 to 43), so each one is told apart.
+# 40 to 43), and every process holding one open has a shared flock on it,
+# which /proc/locks shows: so each name is told apart, and a name whose
+# maker ended is either still held by someone or truly abandoned.
+holders() {
+  local inode
+  inode=$(stat -c %i "/dev/shm/$1" 2>/dev/null) || return 0
+  awk -v inode="$inode" '$2 == "FLOCK" && $6 ~ (":" inode "$") { print $5 }' /proc/locks 2>/dev/null |
+    sort -u | while read -r pid; do printf '%s (%s) ' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null)"; done
+}
 ours=0
 for name in $leftover; do
   creator=""
   case "$name" in
     quor.d3d11.*) creator=$(od -An -tu4 -j40 -N4 "/dev/shm/$name" 2>/dev/null | tr -d ' ' || true) ;;
   esac
+  held=$(holders "$name")
+  held=${held:-nobody}
   if [ -z "$creator" ]; then
-    echo "-- shared memory left: $name (its maker is not recorded)"
+    echo "-- shared memory left: $name (its maker is not recorded), held by $held"
   elif [ "$creator" = "$host" ] || [ "$creator" = "$compositor" ]; then
-    echo "-- shared memory left by this demo: $name, made by pid $creator"
+    echo "-- shared memory left by this demo: $name, made by pid $creator, held by $held"
     ours=1
   elif [ -e "/proc/$creator" ]; then
-    echo "-- shared memory of another program, still running: $name, made by pid $creator ($(cat "/proc/$creator/comm" 2>/dev/null))"
+    echo "-- shared memory of another program: $name, made by pid $creator ($(cat "/proc/$creator/comm" 2>/dev/null)), held by $held"
   else
-    echo "-- shared memory of another program that ended without releasing it: $name, made by pid $creator"
+    echo "-- shared memory of another program: $name, made by pid $creator (ended), held by $held"
   fi
 done
 if [ "$ours" = 0 ]; then echo "-- shared memory: nothing left behind by the demo"; fi
