@@ -91,6 +91,26 @@ settle() {  # dir program
   kill -9 $(printf '%s\n' "$left" | awk '{ print $1 }') 2>/dev/null || true
 }
 
+# This Wine's server keeps the TCP sockets of some ended programs (in
+# CLOSE-WAIT: ZeroMQ's own sockets among them) and its poll loop then spins
+# on them, more with each one: every later program in the prefix slows down
+# until one reaches its time-out. A server that holds such a socket once its
+# program has ended is replaced by a fresh one.
+server_leaks() {  # dir
+  local pid n
+  command -v ss >/dev/null || return 1
+  pid=$(server_pid "$1")
+  [ -n "$pid" ] || return 1
+  n=$(ss -tanpH state close-wait 2>/dev/null | grep -c "pid=$pid," || true)
+  [ "${n:-0}" -gt 0 ]
+}
+
+renew_server() {  # dir
+  WINEPREFIX=$1 "$WINESERVER" -k </dev/null >/dev/null 2>&1 9>&- || true
+  WINEPREFIX=$1 "$WINESERVER" -w </dev/null >/dev/null 2>&1 9>&- || true
+  start_server "$1"
+}
+
 # A prefix is booted when Wine would not update it: its timestamp is that
 # of wine.inf (else the next program started in it runs the update, and its
 # output, "rundll32 ... c0000135" among it, becomes the program's).
@@ -170,6 +190,12 @@ run_in() {  # dir program args...
     cat "$err" >&2
     wait_idle "$dir"
   done
+  # Only under the run's display (a server without one cannot make
+  # Direct3D devices): without it the next program starts the server.
+  if server_leaks "$dir"; then
+    echo "$(date +%T) $dir: server renewed after $1 (sockets of ended programs)" >>"$dir.renewals.log"
+    if [ -n "${DISPLAY:-}" ]; then renew_server "$dir"; else WINEPREFIX=$dir "$WINESERVER" -k </dev/null >/dev/null 2>&1 9>&- || true; fi
+  fi
   cat "$out"
   cat "$err" >&2
   rm -f "$out" "$err"
