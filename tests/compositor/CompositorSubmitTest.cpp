@@ -173,13 +173,22 @@ TEST_F(SubmitTest, StuckSwapLockKeepsTheWaitWithinItsBound) {
   }
   ASSERT_NE(region, nullptr);
   LayerSubmitInfo info = frame(kRed, kBlue);
+  // The same wait with the lock free, measured in this run: the frame wait
+  // alone (the compositor never signals).
+  ASSERT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client->WaitForRenderPose(nullptr), ErrorCode::None);
+  const auto unlocked = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(client->layerRegion(1)->writeIndex, 1);
+
   ASSERT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
   std::atomic_ref<int32_t>(region->swapLock).store(1);
-  const auto start = std::chrono::steady_clock::now();
+  start = std::chrono::steady_clock::now();
   EXPECT_EQ(client->WaitForRenderPose(nullptr), ErrorCode::None);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, 300ms);  // the lock alone takes 150 ms, the frame wait 200 ms
-  EXPECT_EQ(client->layerRegion(1)->writeIndex, 1);
+  // Added to the frame wait, the lock's 150 ms would show in full.
+  EXPECT_LT(took, unlocked + 100ms);
+  EXPECT_EQ(client->layerRegion(1)->writeIndex, 0);
   EXPECT_EQ(CountLogs("held for more than 150 ms; flipping without it", 'W'), 1);
 }
 

@@ -75,7 +75,9 @@ TEST(SwapLock, FlipWaitsForTheHolder) {
 // Locks that are all held for ever share one limit per flip: the render
 // thread's call stays bounded however many layers it flips.
 TEST(SwapLock, HeldLocksShareOneLimit) {
-  alignas(8) static Quor::LayerRegion regions[3]{};
+  // Eight layers: limits of their own would add up to 1200 ms, far from the
+  // one 150 ms limit even on a loaded machine.
+  alignas(8) static Quor::LayerRegion regions[8]{};
   std::vector<std::shared_ptr<Quor::ClientLayerInfo>> layers;
   for (auto& region : regions) {
     region.swapLock = 1;
@@ -86,12 +88,12 @@ TEST(SwapLock, HeldLocksShareOneLimit) {
   QuorTest::LogCapture::instance().collect();
   const auto start = std::chrono::steady_clock::now();
   Quor::swapBuffers(layers);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);  // one limit is 150 ms
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms);  // one limit is 150 ms
   for (const auto& region : regions) {
     EXPECT_EQ(region.writeIndex, 1);
     EXPECT_EQ(region.swapLock, 1);
   }
-  EXPECT_EQ(QuorTest::LogCapture::instance().count("flipping without it", 'W'), 3);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("flipping without it", 'W'), 8);
 }
 
 }  // namespace
