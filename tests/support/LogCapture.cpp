@@ -33,26 +33,9 @@ LogCapture::~LogCapture() {
   // of its own context at process exit.
 }
 
-namespace {
-
-// QUOR_TEST_TIME_SCALE (a whole number, default 1) stretches the quiet time:
-// under an emulator on a loaded machine a record can take longer than the
-// default to arrive, and a record that comes after the quiet time is missed.
-long TimeScale() {
-  static const long scale = [] {
-    const char* text = std::getenv("QUOR_TEST_TIME_SCALE");
-    const long value = text ? std::atol(text) : 1;
-    return value >= 1 && value <= 20 ? value : 1;
-  }();
-  return scale;
-}
-
-}  // namespace
-
 std::vector<CapturedLog> LogCapture::collect(std::chrono::milliseconds quiet) {
   std::vector<CapturedLog> out;
   if (!socket_) return out;
-  quiet *= TimeScale();
   for (;;) {
     zmq_pollitem_t item{socket_, 0, ZMQ_POLLIN, 0};
     if (zmq_poll(&item, 1, static_cast<long>(quiet.count())) <= 0) break;

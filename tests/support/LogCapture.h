@@ -19,9 +19,8 @@ class LogCapture {
   // The process-wide collector that TestMain binds.
   static LogCapture& instance();
 
-  // Receives until no record has arrived for `quiet` (times the whole number
-  // in QUOR_TEST_TIME_SCALE, if set); returns everything received since the
-  // previous call.
+  // Receives until no record has arrived for `quiet`; returns everything
+  // received since the previous call.
   std::vector<CapturedLog> collect(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
 
   // collect(), then counts records whose text contains `needle` (and whose

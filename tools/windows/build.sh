@@ -66,9 +66,6 @@ if command -v xvfb-run >/dev/null; then
 else
   win_log "xvfb-run not found: the tests that draw with Direct3D 11 will skip"
 fi
-# Log records reach the tests' collector more slowly under Wine: its quiet
-# time is stretched (tests/support/LogCapture), more so on few cores.
-export QUOR_TEST_TIME_SCALE=${QUOR_TEST_TIME_SCALE:-$((JOBS <= 2 ? 4 : 2))}
 status=0
 "${display[@]}" tools/windows/wine-run.sh --with-pool "$pool" "$slots" \
   ctest --test-dir "$BUILD" -j "$slots" --output-on-failure --no-tests=error "$@" || status=$?
