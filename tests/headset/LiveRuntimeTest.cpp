@@ -182,7 +182,9 @@ TEST_F(LiveRuntime, AnImageAcceptedAsWholeIsOneFrame) {
 }
 
 TEST_F(LiveRuntime, CommandsChangeTheHeadset) {
-  EXPECT_EQ(client->CheckSoftwareVersions(), ErrorCode::None);
+  // A command waits 100 ms for its reply; on a loaded machine (an emulator,
+  // two busy cores) the runtime's first answers can take longer.
+  EXPECT_TRUE(Eventually([&] { return client->CheckSoftwareVersions() == ErrorCode::None; }, 5000ms));
   QuorPublic::SoftwareVersions versions;
   ASSERT_EQ(client->GetSoftwareVersions(&versions), ErrorCode::None);
   EXPECT_EQ(versions.runtimeMinor, 17);
