@@ -22,16 +22,15 @@ namespace QuorD3D11 {
 namespace {
 
 constexpr char kPrefix[] = "quor.d3d11.";
-constexpr char kLockPath[] = "/dev/shm/quor.d3d11.lock";
-
-// The machine-wide lock around create, open and close: one open file per
-// acquisition, so a process that dies holding it releases it.
+// The machine-wide lock around create, open and close: an exclusive flock
+// of the shared-memory directory itself, one open descriptor per
+// acquisition, so a process that dies holding it releases it, every user
+// can take it, and no lock file is left behind.
 class MachineLock {
  public:
   MachineLock() {
-    fd_ = ::open(kLockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = ::open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
-    ::fchmod(fd_, 0666);  // other users' processes share textures too
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
   }

@@ -5,7 +5,7 @@
 //
 // Lifetime: every process that holds the surface keeps a shared flock on its
 // own descriptor of the object. Creating, opening and closing take a
-// machine-wide lock (an exclusive flock of /dev/shm/quor.d3d11.lock); closing
+// machine-wide lock (an exclusive flock of the /dev/shm directory); closing
 // then probes the object with a non-blocking exclusive flock and unlinks the
 // name when no holder is left. A holder that is killed loses its flock with
 // its descriptors; the next create sweeps such orphans, and an open of one
