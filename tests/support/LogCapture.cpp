@@ -33,27 +33,46 @@ LogCapture::~LogCapture() {
   // of its own context at process exit.
 }
 
+bool LogCapture::receiveOne(std::chrono::milliseconds wait, std::vector<CapturedLog>& out) {
+  zmq_pollitem_t item{socket_, 0, ZMQ_POLLIN, 0};
+  if (zmq_poll(&item, 1, static_cast<long>(wait.count())) <= 0) return false;
+  zmq_msg_t msg;
+  zmq_msg_init(&msg);
+  if (zmq_msg_recv(&msg, socket_, 0) >= 0) {
+    out.push_back(ParseLogRecord(std::string(static_cast<char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg))));
+  }
+  zmq_msg_close(&msg);
+  return true;
+}
+
 std::vector<CapturedLog> LogCapture::collect(std::chrono::milliseconds quiet) {
   std::vector<CapturedLog> out;
   if (!socket_) return out;
-  for (;;) {
-    zmq_pollitem_t item{socket_, 0, ZMQ_POLLIN, 0};
-    if (zmq_poll(&item, 1, static_cast<long>(quiet.count())) <= 0) break;
-    zmq_msg_t msg;
-    zmq_msg_init(&msg);
-    if (zmq_msg_recv(&msg, socket_, 0) >= 0) {
-      out.push_back(ParseLogRecord(std::string(static_cast<char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg))));
-    }
-    zmq_msg_close(&msg);
+  while (receiveOne(quiet, out)) {
   }
   return out;
 }
 
-int LogCapture::count(const std::string& needle, char level, std::chrono::milliseconds quiet) {
+int LogCapture::count(const std::string& needle, char level, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds grace) {
+  const auto matches = [&](const CapturedLog& record) {
+    return record.text.find(needle) != std::string::npos && (level == 0 || record.level == level);
+  };
+  std::vector<CapturedLog> records = collect(quiet);
   int n = 0;
-  for (const auto& record : collect(quiet)) {
-    if (record.text.find(needle) != std::string::npos && (level == 0 || record.level == level)) ++n;
+  for (const auto& record : records) n += matches(record) ? 1 : 0;
+  if (n > 0 || !socket_) return n;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + grace;
+  while (n == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    records.clear();
+    if (!receiveOne(left, records)) break;
+    n += matches(records.back()) ? 1 : 0;
   }
+  if (n == 0) return 0;
+  for (const auto& record : collect(quiet)) n += matches(record) ? 1 : 0;
   return n;
 }
 

@@ -24,8 +24,12 @@ class LogCapture {
   std::vector<CapturedLog> collect(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
 
   // collect(), then counts records whose text contains `needle` (and whose
-  // level letter is `level`, unless it is 0).
-  int count(const std::string& needle, char level = 0, std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+  // level letter is `level`, unless it is 0). When none has matched yet it
+  // goes on waiting for a first match up to `grace`: on a loaded machine a
+  // record can take longer than the quiet time to arrive, while once one has
+  // arrived its companions follow within the quiet time.
+  int count(const std::string& needle, char level = 0, std::chrono::milliseconds quiet = std::chrono::milliseconds(150),
+            std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 
   // Binds a port of the system's choosing on 127.0.0.1 and returns it: a
   // port picked first and bound later could be taken in between by a test
@@ -35,6 +39,8 @@ class LogCapture {
 
  private:
   LogCapture() = default;
+  // Receives one record if it arrives within `wait`.
+  bool receiveOne(std::chrono::milliseconds wait, std::vector<CapturedLog>& out);
   void* context_ = nullptr;
   void* socket_ = nullptr;
 };
