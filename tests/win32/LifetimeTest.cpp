@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -260,3 +261,30 @@ TEST(Win32Lifetime, ObjectsOpenWhileTheProcessExits) {
   ChildProcess child("OpensDuringExit");
   EXPECT_EQ(child.wait(30s), 0);
 }
+
+namespace {
+
+// The lock around creates, opens and closes is an flock of /dev/shm itself:
+// no lock file to leave behind, and the same lock the shared textures take.
+TEST(Win32Lifetime, CreatesWaitForTheFlockOfTheSharedMemoryDirectory) {
+  const int dir = ::open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  ASSERT_EQ(::flock(dir, LOCK_EX), 0);
+  std::atomic<bool> created{false};
+  const std::string name = Win32Test::UniqueName("dir-lock");
+  HANDLE event = nullptr;
+  std::thread creator([&] {
+    event = CreateEventW(nullptr, FALSE, FALSE, W(name).c_str());
+    created.store(true);
+  });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(created.load()) << "the create went ahead while another holder had the lock";
+  ::close(dir);
+  creator.join();
+  EXPECT_TRUE(created.load());
+  EXPECT_NE(event, nullptr);
+  CloseHandle(event);
+  EXPECT_FALSE(std::filesystem::exists(Win32Test::ShmFile(name)));
+}
+
+}  // namespace

@@ -152,7 +152,7 @@ errors=$(grep -E '^[^ ]+ Error |\[QUOR Native\] Error' "$out/collector.log" |
   sed -E 's/^[^ ]+ +[A-Za-z]+ +[^ ]+: //' | sort | uniq -c | sort -rn || true)
 if [ -n "$errors" ]; then echo "$errors" | head -n 20; else echo "(none)"; fi
 echo
-leftover=$(comm -13 "$shm_before" <(ls /dev/shm 2>/dev/null | grep '^quor\.' | sort) | grep -v '\.lock$' || true)
+leftover=$(comm -13 "$shm_before" <(ls /dev/shm 2>/dev/null | grep '^quor\.' | sort) || true)
 # /dev/shm is the machine's: names other programs made during the demo show
 # up too. A shared texture's header names the process that made it (bytes
 # 40 to 43), and every process holding one open has a shared flock on it,

@@ -69,7 +69,7 @@ void StaleSweep::step() noexcept {
     std::set<std::string> batch;  // the first kProbesPerStep names after the cursor
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name(entry->d_name);
-      if (!name.starts_with("quor.") || name == "quor.lock" || name <= cursor) continue;
+      if (!name.starts_with("quor.") || name <= cursor) continue;
       if (static_cast<int>(batch.size()) == kProbesPerStep) {
         if (name >= *batch.rbegin()) continue;
         batch.erase(std::prev(batch.end()));
