@@ -50,6 +50,16 @@ class LiveRuntime : public ::testing::Test {
   void SetUp() override {
     start();
     ASSERT_EQ(client->Initialise(kAllCapabilities), ErrorCode::None);
+    // A command has 100 ms: on a loaded machine the first registrations can
+    // miss a runtime that has only just started, and the heartbeat retries.
+    ASSERT_TRUE(Eventually(
+        [&] {
+          Pose pose;
+          QuorPublic::GazeVector left, right;
+          return client->GetHmdPose(&pose) == ErrorCode::None &&
+                 client->GetGazeVectors(&left, &right) == ErrorCode::None;
+        },
+        10s));
   }
 
   int port = 0;
