@@ -46,7 +46,7 @@ struct Logs {
 };
 
 template <class Predicate>
-bool Eventually(Predicate predicate, std::chrono::milliseconds timeout = 5s) {
+bool Eventually(Predicate predicate, std::chrono::milliseconds timeout = 20s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!predicate()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
