@@ -1,5 +1,7 @@
 #include "plugin/PluginLayer.h"
 
+#include <cstddef>
+#include <cstring>
 #include <tuple>
 
 namespace Quor {
@@ -13,6 +15,19 @@ auto OrderKey(const LayerCreateInfo& info) {
 
 bool LayerCreateInfoLess::operator()(const LayerCreateInfo& a, const LayerCreateInfo& b) const {
   return OrderKey(a) < OrderKey(b);
+}
+
+LayerCreateInfo CanonicalLayerCreateInfo(const LayerCreateInfo& raw) {
+  unsigned char bytes[sizeof(LayerCreateInfo)];
+  std::memcpy(bytes, &raw, sizeof bytes);
+  LayerCreateInfo info;
+  std::memset(&info, 0, sizeof info);
+  std::memcpy(&info.type, bytes + offsetof(LayerCreateInfo, type), sizeof info.type);
+  std::memcpy(&info.alphaMode, bytes + offsetof(LayerCreateInfo, alphaMode), sizeof info.alphaMode);
+  info.disableTimeWarp = bytes[offsetof(LayerCreateInfo, disableTimeWarp)] != 0;
+  info.disableFading = bytes[offsetof(LayerCreateInfo, disableFading)] != 0;
+  info.disableDistortion = bytes[offsetof(LayerCreateInfo, disableDistortion)] != 0;
+  return info;
 }
 
 CompositorLayerCreateInfo ToCompositorLayerCreateInfo(const LayerCreateInfo& info) {

@@ -15,6 +15,11 @@ struct LayerCreateInfoLess {
   bool operator()(const LayerCreateInfo& a, const LayerCreateInfo& b) const;
 };
 
+// The description as the table keeps it: each flag byte that is not 0 read
+// as true (the host writes bytes, and C takes any of them but 0 for true),
+// padding zeroed. Reads the host's flag bytes without loading them as bool.
+LayerCreateInfo CanonicalLayerCreateInfo(const LayerCreateInfo& raw);
+
 // What a layer description asks of the compositor: Auto blends every layer
 // but the base layer, any unknown alpha mode blends.
 CompositorLayerCreateInfo ToCompositorLayerCreateInfo(const LayerCreateInfo& info);

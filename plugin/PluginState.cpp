@@ -79,6 +79,12 @@ void PluginState::initGraphics() {
   }
   // The previous client, if any, goes after the new one is installed.
   std::swap(client_, client);
+  client.reset();
+  // Its layers went with it, and every client counts its layer ids from 1:
+  // an entry kept for the old client would answer for an id the new one
+  // hands to another layer (its frames would go there), and would answer
+  // its own description with an id no layer has. The host asks again.
+  layers_.clear();
 }
 
 void PluginState::destroyResources() {
@@ -98,8 +104,9 @@ QuorPublic::ErrorCode PluginState::isCompositorReady(bool* outReady) const {
   return QuorPublic::ErrorCode::None;
 }
 
-int32_t PluginState::getLayerForCreateInfo(const LayerCreateInfo& info) {
+int32_t PluginState::getLayerForCreateInfo(const LayerCreateInfo& raw) {
   if (!client_) return -1;
+  const LayerCreateInfo info = CanonicalLayerCreateInfo(raw);
   if (auto found = layers_.find(info); found != layers_.end()) return found->second.submit.layerId;
 
   LayerResult result{};

@@ -34,6 +34,7 @@ class PluginState {
   void resetState();
 
   QuorPublic::ErrorCode isCompositorReady(bool* outReady) const;
+  // The flags of `info` are read as bytes, any but 0 being true.
   int32_t getLayerForCreateInfo(const LayerCreateInfo& info);
   PluginLayer* findLayer(int32_t layerId);
 
@@ -48,6 +49,8 @@ class PluginState {
   Pose lastPose() const;
 
  private:
+  // A Direct3D 11 renderer gets a new client; the table, made for the one it
+  // replaces, is emptied once the new one is installed and the old one gone.
   void initGraphics();
 
   ClientFactory makeClient_;

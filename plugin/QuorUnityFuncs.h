@@ -4,6 +4,7 @@
 #define QUOR_UNITY_FUNCS_H
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "IUnityGraphics.h"
@@ -27,7 +28,10 @@ typedef struct LayerCreateInfo {
 } LayerCreateInfo;
 
 #ifdef __cplusplus
-static_assert(sizeof(LayerCreateInfo) == 16, "LayerCreateInfo is a 16-byte binary record");
+static_assert(sizeof(LayerCreateInfo) == 16 && offsetof(LayerCreateInfo, disableTimeWarp) == 4 &&
+                  offsetof(LayerCreateInfo, alphaMode) == 8 && offsetof(LayerCreateInfo, disableFading) == 12 &&
+                  offsetof(LayerCreateInfo, disableDistortion) == 13,
+              "LayerCreateInfo is a 16-byte binary record");
 #endif
 
 UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginLoad(IUnityInterfaces* interfaces);

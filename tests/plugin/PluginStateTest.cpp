@@ -3,6 +3,7 @@
 // pose, the device events and the client's lifetime.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -43,7 +44,6 @@ struct Script {
 
   int made = 0;
   int alive = 0;
-  int nextLayerId = 1;
   std::vector<Created> created;
   std::vector<Submitted> submitted;
   int waits = 0;
@@ -67,7 +67,7 @@ class ScriptedClient : public Quor::ICompositorClient {
       code = script_->createCodes.front();
       script_->createCodes.pop_front();
     }
-    if (code == ErrorCode::None) *out = {script_->nextLayerId++, 1440 + number_, 1600};
+    if (code == ErrorCode::None) *out = {nextLayerId_++, 1440 + number_, 1600};
     return code;
   }
   bool isConnected() const override { return script_->connected; }
@@ -88,6 +88,7 @@ class ScriptedClient : public Quor::ICompositorClient {
  private:
   std::shared_ptr<Script> script_;
   int number_;
+  int32_t nextLayerId_ = 1;  // each client counts its own layers from 1
 };
 
 // One host engine, one shell: loaded with the renderer the test names.
@@ -165,6 +166,27 @@ TEST_F(Shell, EqualDescriptionsShareOneCompositorLayer) {
   state_->getIdealLayerDimensions(overlay, size);
   EXPECT_EQ(size[0], 1441);
   EXPECT_EQ(size[1], 1600);
+}
+
+// The host writes the flags as bytes; any byte but 0 is true, as in C, so
+// a host that writes 0xFF for true still gets one layer per description.
+TEST_F(Shell, AnyNonZeroFlagByteIsTrue) {
+  load();
+  LayerCreateInfo plain = Info(65536);
+  plain.disableTimeWarp = true;
+  plain.disableDistortion = true;
+  LayerCreateInfo loud = Info(65536);
+  auto* bytes = reinterpret_cast<unsigned char*>(&loud);
+  bytes[offsetof(LayerCreateInfo, disableTimeWarp)] = 0xFF;
+  bytes[offsetof(LayerCreateInfo, disableDistortion)] = 2;
+
+  int32_t id = state_->getLayerForCreateInfo(loud);
+  EXPECT_NE(id, -1);
+  EXPECT_EQ(state_->getLayerForCreateInfo(plain), id);
+  ASSERT_EQ(script_->created.size(), 1u);
+  const auto& sent = script_->created[0].settings;
+  EXPECT_EQ(std::vector<int>({sent.disableTimeWarp, sent.disableFading, sent.disableDistortion}),
+            std::vector<int>({1, 0, 1}));
 }
 
 TEST_F(Shell, FailedCreateLayerStoresNothingAndIsRetried) {
@@ -287,7 +309,7 @@ TEST_F(Shell, NoClientForOtherRenderersOrWhenOneCannotBeMade) {
 
 TEST_F(Shell, NewClientIsInstalledBeforeTheOldOneGoes) {
   load();
-  int32_t layer = state_->getLayerForCreateInfo(Info(0));
+  state_->getLayerForCreateInfo(Info(0));
   std::vector<std::string> seen;
   script_->onDestroy = [&](int client) {
     // Whoever looks while the old client is being destroyed finds the new one.
@@ -297,14 +319,48 @@ TEST_F(Shell, NewClientIsInstalledBeforeTheOldOneGoes) {
   host_->sendDeviceEvent(kUnityGfxDeviceEventInitialize);
   EXPECT_EQ(seen, std::vector<std::string>{"client 1 destroyed, clients made 2, installed yes"});
   EXPECT_EQ(script_->alive, 1);
-
-  // The table is kept: its entry still answers with the id of the old client.
-  EXPECT_EQ(state_->getLayerForCreateInfo(Info(0)), layer);
-  EXPECT_EQ(script_->created.size(), 1u);
-  state_->submit(layer);
-  ASSERT_EQ(script_->submitted.size(), 1u);
-  EXPECT_EQ(script_->submitted[0].client, 2);
   script_->onDestroy = nullptr;
+}
+
+// Every client counts its layers from 1, so the entries made for a replaced
+// client must not answer for the ids its successor hands out, and a
+// description asked for again must get a layer of the client now installed.
+TEST_F(Shell, ReplacedClientsLayerIdsAreUnknownAfterwards) {
+  load();
+  auto* oldTexture = reinterpret_cast<void*>(0x1000);
+  auto* newTexture = reinterpret_cast<void*>(0x2000);
+  int32_t base = state_->getLayerForCreateInfo(Info(0));
+  state_->setLeftEyeTexture(base, oldTexture);
+  host_->sendDeviceEvent(kUnityGfxDeviceEventInitialize);
+  ASSERT_EQ(script_->made, 2);
+
+  int32_t size[2] = {-7, -7};
+  state_->getIdealLayerDimensions(base, size);
+  EXPECT_EQ(size[0], -7);
+  state_->submit(base);
+  EXPECT_TRUE(script_->submitted.empty());
+
+  // The new client's first layer has the id the old base layer had.
+  int32_t overlay = state_->getLayerForCreateInfo(Info(65536));
+  EXPECT_EQ(overlay, base);
+  state_->getIdealLayerDimensions(overlay, size);
+  EXPECT_EQ(size[0], 1442);  // the new client's answer
+  state_->setLeftEyeTexture(overlay, newTexture);
+
+  int32_t baseAgain = state_->getLayerForCreateInfo(Info(0));
+  EXPECT_EQ(baseAgain, 2);
+  ASSERT_EQ(script_->created.size(), 3u);
+  EXPECT_EQ(script_->created[2].client, 2);
+  EXPECT_TRUE(script_->created[2].settings.disableBlending);
+
+  state_->submit(overlay);
+  state_->submit(baseAgain);
+  ASSERT_EQ(script_->submitted.size(), 2u);
+  EXPECT_EQ(script_->submitted[0].client, 2);
+  EXPECT_EQ(script_->submitted[0].info.layerId, overlay);
+  EXPECT_EQ(script_->submitted[0].left, newTexture);
+  EXPECT_EQ(script_->submitted[1].info.layerId, baseAgain);
+  EXPECT_EQ(script_->submitted[1].left, nullptr);  // a new record: the host sets its textures again
 }
 
 TEST_F(Shell, ResetStateForgetsEveryLayerId) {
@@ -347,8 +403,9 @@ TEST_F(Shell, DeviceEventsInAnyOrder) {
        {{kUnityGfxDeviceEventShutdown, false, false}, {kUnityGfxDeviceEventBeforeReset, false, false}}},
       {"initialize after shutdown",
        {{kUnityGfxDeviceEventShutdown, false, false}, {kUnityGfxDeviceEventInitialize, true, false}}},
+      // A new client takes the old one's layers along.
       {"initialize twice",
-       {{kUnityGfxDeviceEventInitialize, true, true}, {kUnityGfxDeviceEventInitialize, true, true}}},
+       {{kUnityGfxDeviceEventInitialize, true, false}, {kUnityGfxDeviceEventInitialize, true, false}}},
       {"unknown event", {{static_cast<UnityGfxDeviceEventType>(42), true, true}}},
   };
   for (const auto& c : cases) {
@@ -382,3 +439,30 @@ TEST_F(Shell, UnloadAndTeardownDestroyTheClient) {
 }
 
 }  // namespace
+
+// Hosts that offer no graphics interface: the shell loads, logs, makes no
+// client and unloads without calling through a null pointer.
+namespace bare_host {
+IUnityInterface* UNITY_INTERFACE_API NoInterface(UnityInterfaceGUID) { return nullptr; }
+IUnityInterfaces withoutGetInterface{nullptr, nullptr};
+IUnityInterfaces withoutGraphics{NoInterface, nullptr};
+}  // namespace bare_host
+
+TEST(ShellWithoutGraphics, LoadsAsForTheNullRenderer) {
+  for (IUnityInterfaces* interfaces :
+       {static_cast<IUnityInterfaces*>(nullptr), &bare_host::withoutGetInterface, &bare_host::withoutGraphics}) {
+    int made = 0;
+    Quor::PluginState state([&]() -> std::unique_ptr<Quor::ICompositorClient> {
+      ++made;
+      return nullptr;
+    });
+    LogCapture::instance().collect();
+    state.load(interfaces, nullptr);
+    state.handleDeviceEvent(kUnityGfxDeviceEventInitialize);
+    bool ready = true;
+    EXPECT_EQ(state.isCompositorReady(&ready), ErrorCode::Connect_NotConnected);
+    EXPECT_EQ(made, 0);
+    state.unload(nullptr);
+    EXPECT_EQ(LogCapture::instance().count("[QUOR Unity Native] Initializing graphics for renderer: 4"), 2);
+  }
+}
