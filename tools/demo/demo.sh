@@ -34,6 +34,7 @@ mkdir -p "$out"
 rm -f "$out"/*.log "$out/composed.png"
 
 pids=()
+demo_status=0
 shm_before=$(mktemp "${TMPDIR:-/tmp}/quor-demo-shm-XXXXXX")
 ls /dev/shm 2>/dev/null | grep '^quor\.' | sort >"$shm_before" || true
 
@@ -119,12 +120,17 @@ echo "-- quor-host: Direct3D 11, layers $layers"
 "$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" > >(tee "$out/host.log") &
 host=$!
 pids+=($host)
-wait "$host" || true
-
+# The compositor stops as soon as the host's frames end, so its counts cover
+# the host's frames only and its image shows the last one; the host then
+# unloads the plug-in with the compositor away, as after a crash of it.
+while kill -0 "$host" 2>/dev/null && ! grep -q '^quor-host: frames ended' "$out/host.log" 2>/dev/null; do
+  sleep 0.01
+done
 # Stop in the order of the dependencies: the compositor writes its image and
 # statistics when it ends, the runtime service is stopped by its uninstall.
 kill -TERM "$compositor" 2>/dev/null || true
 wait "$compositor" 2>/dev/null || true
+wait "$host" || true
 "$bin/quor-runtime" --uninstall QuorRuntime >>"$out/runtime-install.log" 2>&1 || true
 cp "$drive/Windows/services/QuorRuntime.log" "$out/runtime.log" 2>/dev/null || true
 sleep 0.5  # the last log records reach the collector
@@ -145,6 +151,19 @@ sed -n 's/.*layer \([^:]*\): composed \([0-9]*\), repeated \([0-9]*\), latency m
   rate=$(awk -v n="$new" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
   echo "-- layer $guid: $new new frames composed, $repeated refreshes repeated a frame ($share% of the refreshes showing the layer composed a new frame), $rate new frames per second, latency from slot time stamp to composition median $latency ms"
 done
+# The counts above are the compositor's over its refreshes that showed the
+# layer: they must cover the host's frames and not the time after them
+# (refreshes that repeat the host's last frame while it unloads and exits
+# would count as frames the host failed to deliver).
+host_seconds=$(sed -n 's/^quor-host: frames [0-9]* in \([0-9.]*\) s.*/\1/p' "$out/host.log" | tail -n 1)
+if [ -n "$host_seconds" ]; then
+  longest=$(sed -n 's/.*layer [^:]*: composed \([0-9]*\),.*/\1/p' "$out/compositor.log" | sort -n | tail -n 1)
+  # 90 Hz, the compositor's default, with room for the start and the stop.
+  if [ -n "$longest" ] && ! awk -v c="$longest" -v s="$host_seconds" 'BEGIN { exit !(c <= s * 90 * 1.03 + 5) }'; then
+    echo "demo: the compositor counted $longest refreshes for a host that ran $host_seconds s: its counts cover more than the host's frames" >&2
+    demo_status=1
+  fi
+fi
 echo
 echo "-- error lines the log collector received"
 # Each distinct line once, with how often it came, without time and program.
@@ -190,3 +209,4 @@ else
   echo "-- the compositor wrote no image (see $out/compositor.log)"
   exit 1
 fi
+exit "$demo_status"

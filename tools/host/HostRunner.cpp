@@ -95,6 +95,11 @@ void HostRunner::scriptThread(const std::atomic<bool>& stop) {
       stats_.eyeBufferBytes += layer.pixels[eye].size() * 4 * (layer.texture[eye] ? 2 : 1);
     }
   }
+  // Always said, --quiet or not: whoever measures the frames (the demo)
+  // stops counting here, before the unload and the exit take their time.
+  std::printf("quor-host: frames ended after %llu frames%s\n", static_cast<unsigned long long>(stats_.frames),
+              options_.unload ? ", unloading the plug-in" : "");
+  std::fflush(stdout);
   if (options_.unload) plugin_.UnityPluginUnload();
   std::lock_guard lock(mutex_);
   quit_ = true;
