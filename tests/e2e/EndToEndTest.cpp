@@ -3,8 +3,10 @@
 // collector. Each test has its own C: drive, ports and object names.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <d3d11.h>
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -83,6 +85,33 @@ std::optional<ReportedPose> ParseReportedPose(const std::string& line) {
 }
 
 bool HaveCompositor() { return std::filesystem::exists(QuorSystem::Program("quor-compositor")); }
+
+// The layers the compositor made ("layer <guid> of process ..."): their
+// regions and the frame signal are named after them.
+std::set<std::string> AnnouncedLayers(const RunningProgram& compositor) {
+  static const std::regex pattern(R"(layer ([0-9A-Za-z-]+) of process)");
+  std::set<std::string> guids;
+  for (const auto& line : compositor.lines()) {
+    std::smatch match;
+    if (std::regex_search(line, match, pattern)) guids.insert(match[1]);
+  }
+  return guids;
+}
+
+// The shared-memory names that still carry one of `guids`.
+std::vector<std::string> NamesLeft(const std::set<std::string>& guids) {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+    const std::string name = entry.path().filename().string();
+    for (const auto& guid : guids) {
+      if (name.find(guid) != std::string::npos) left.push_back(name);
+    }
+  }
+  return left;
+}
+
+// quor-host names the plug-in's threads still running when it exits.
+constexpr const char* kThreadsLeft = "threads still running at exit";
 
 #define REQUIRE_COMPOSITOR()                                                                   \
   if (!HaveCompositor()) GTEST_SKIP() << "quor-compositor is not part of this build"
@@ -214,35 +243,96 @@ TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {
   }
 }
 
-// Reads the completed buffer's slot of one eye of a layer region under its
-// spin lock, as the compositor does.
-struct SlotView {
+// Reads a layer's completed buffer as the compositor does: under the
+// region's spin lock, the slots of both eyes and the images of their shared
+// textures, which the client cannot write to again before it flips, and it
+// cannot flip while the lock is held.
+struct EyeView {
   uint64_t frameNumber = 0;
   Pose pose{};
+  QuorHost::SceneReading scene;  // what the eye's image shows
 };
-std::optional<SlotView> ReadCompletedSlot(const std::string& guid, int eye) {
-  const std::string name = "Global\\QuorCompositorLayer_" + guid;
-  std::u16string wide(name.begin(), name.end());
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, reinterpret_cast<LPCWSTR>(wide.c_str()));
-  if (!mapping) return std::nullopt;
-  auto* region = static_cast<Quor::LayerRegion*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-  std::optional<SlotView> out;
-  if (region) {
-    std::atomic_ref<int32_t> lock(region->swapLock);
-    for (int32_t expected = 0; !lock.compare_exchange_weak(expected, 1); expected = 0) std::this_thread::yield();
-    const int completed = 1 - region->writeIndex;
-    const Quor::LayerSlot& slot = region->slots[Quor::LayerRegion::slotIndex(eye, completed)];
-    SlotView view;
-    view.frameNumber = slot.frameNumber;
-    std::memcpy(&view.pose, slot.pose.poseHead, sizeof slot.pose.poseHead);
-    lock.store(0);
-    out = view;
-    UnmapViewOfFile(region);
+class CompletedBuffer {
+ public:
+  explicit CompletedBuffer(const std::string& guid) {
+    const std::string name = "Global\\QuorCompositorLayer_" + guid;
+    std::u16string wide(name.begin(), name.end());
+    mapping_ = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, reinterpret_cast<LPCWSTR>(wide.c_str()));
+    if (mapping_) region_ = static_cast<Quor::LayerRegion*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device_, nullptr,
+                      &context_);
   }
-  CloseHandle(mapping);
-  return out;
-}
+  ~CompletedBuffer() {
+    for (auto& [handle, texture] : textures_) texture->Release();
+    if (context_) context_->Release();
+    if (device_) device_->Release();
+    if (region_) UnmapViewOfFile(region_);
+    if (mapping_) CloseHandle(mapping_);
+  }
+  CompletedBuffer(const CompletedBuffer&) = delete;
+  CompletedBuffer& operator=(const CompletedBuffer&) = delete;
+  bool opened() const { return region_ && device_; }
 
+  // Both eyes, left first; nothing if the region cannot be read.
+  std::optional<std::array<EyeView, 2>> read() {
+    if (!opened()) return std::nullopt;
+    std::atomic_ref<int32_t> lock(region_->swapLock);
+    for (int32_t expected = 0; !lock.compare_exchange_weak(expected, 1); expected = 0) std::this_thread::yield();
+    const int completed = 1 - region_->writeIndex;
+    std::array<EyeView, 2> views;
+    for (int eye : {Quor::kLeftEye, Quor::kRightEye}) {
+      const Quor::LayerSlot& slot = region_->slots[Quor::LayerRegion::slotIndex(eye, completed)];
+      EyeView& view = views[eye - 1];
+      view.frameNumber = slot.frameNumber;
+      std::memcpy(&view.pose, slot.pose.poseHead, sizeof slot.pose.poseHead);
+      uint64_t handle = 0;
+      std::memcpy(&handle, slot.sharedTextureInfo, sizeof handle);
+      view.scene = readImage(handle);
+    }
+    lock.store(0);
+    return views;
+  }
+
+ private:
+  QuorHost::SceneReading readImage(uint64_t handle) {
+    if (!handle) return {};
+    ID3D11Texture2D*& texture = textures_[handle];
+    if (!texture && FAILED(device_->OpenSharedResource(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)),
+                                                       __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&texture)))) {
+      texture = nullptr;
+      return {};
+    }
+    D3D11_TEXTURE2D_DESC desc{};
+    texture->GetDesc(&desc);
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.MiscFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    ID3D11Texture2D* staging = nullptr;
+    if (FAILED(device_->CreateTexture2D(&desc, nullptr, &staging))) return {};
+    context_->CopyResource(staging, texture);
+    QuorHost::SceneReading reading;
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    if (SUCCEEDED(context_->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
+      reading = QuorHost::ReadScene(static_cast<const uint8_t*>(mapped.pData), int(desc.Width), int(desc.Height),
+                                    mapped.RowPitch);
+      context_->Unmap(staging, 0);
+    }
+    staging->Release();
+    return reading;
+  }
+
+  HANDLE mapping_ = nullptr;
+  Quor::LayerRegion* region_ = nullptr;
+  ID3D11Device* device_ = nullptr;
+  ID3D11DeviceContext* context_ = nullptr;
+  std::map<uint64_t, ID3D11Texture2D*> textures_;
+};
+
+// Each completed buffer holds the pose the host rendered its images with:
+// the frame counter in each eye's image names the host's frame, and the
+// slot's pose is the one the host reported for that frame (not merely some
+// pose of the runtime's).
 TEST(EndToEnd, TheRenderPoseTravelsIntoTheLayerSlots) {
   REQUIRE_COMPOSITOR();
   QuorSystem system;
@@ -262,39 +352,40 @@ TEST(EndToEnd, TheRenderPoseTravelsIntoTheLayerSlots) {
       kStart))
       << host->output();
 
-  // Sample the slots while the host reports every render pose; a slot's pose
-  // must be one the host rendered with, moving as the head moves.
-  std::vector<SlotView> samples;
+  CompletedBuffer buffer(guid);
+  ASSERT_TRUE(buffer.opened()) << "the layer region " << guid << " cannot be opened";
+  std::vector<std::array<EyeView, 2>> samples;
   for (int i = 0; i < 8; ++i) {
     std::this_thread::sleep_for(150ms);
-    for (int eye : {Quor::kLeftEye, Quor::kRightEye}) {
-      auto slot = ReadCompletedSlot(guid, eye);
-      ASSERT_TRUE(slot) << "the layer region " << guid << " cannot be opened";
-      samples.push_back(*slot);
-    }
+    auto views = buffer.read();
+    ASSERT_TRUE(views);
+    samples.push_back(*views);
   }
   host->signal(SIGTERM);
   ASSERT_EQ(host->wait(kEnd), 0) << host->output();
 
-  std::map<uint64_t, ReportedPose> reported;  // by pose id
+  std::map<uint64_t, ReportedPose> byFrame;
   for (const auto& line : host->lines()) {
-    if (auto pose = ParseReportedPose(line); pose && pose->id != 0) reported[pose->id] = *pose;
+    if (auto pose = ParseReportedPose(line)) byFrame[pose->frame] = *pose;
   }
-  ASSERT_FALSE(reported.empty()) << "the runtime's poses never reached the host";
-  // A slot written before the host's first live render pose still holds a
-  // zero pose; every slot after it holds a live one.
-  size_t first = 0;
-  while (first < samples.size() && samples[first].pose.frameId == 0) ++first;
-  ASSERT_LE(first, 2u) << "the slots kept zero poses after the host had live ones";
   std::set<uint64_t> ids;
-  for (size_t i = first; i < samples.size(); ++i) {
-    const SlotView& sample = samples[i];
-    ASSERT_NE(sample.pose.frameId, 0u);
-    auto it = reported.find(sample.pose.frameId);
-    ASSERT_NE(it, reported.end()) << "slot pose id " << sample.pose.frameId << " was never a render pose";
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sample.pose.orientation[k], it->second.orientation[k], 1e-3);
-    ids.insert(sample.pose.frameId);
+  for (const auto& views : samples) {
+    const EyeView &left = views[0], &right = views[1];
+    ASSERT_TRUE(left.scene.marker && right.scene.marker && left.scene.frame && right.scene.frame)
+        << "the slots' images do not show the host's scene";
+    EXPECT_EQ(*left.scene.marker, QuorHost::Eye::Left);
+    EXPECT_EQ(*right.scene.marker, QuorHost::Eye::Right);
+    ASSERT_EQ(*left.scene.frame, *right.scene.frame) << "the two eyes of one buffer come from different frames";
+    EXPECT_EQ(right.frameNumber, left.frameNumber + 1);
+    auto reported = byFrame.find(*left.scene.frame);
+    ASSERT_NE(reported, byFrame.end()) << "no render pose reported for frame " << *left.scene.frame;
+    for (const EyeView& eye : {left, right}) {
+      EXPECT_EQ(eye.pose.frameId, reported->second.id) << "frame " << *left.scene.frame;
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(eye.pose.orientation[k], reported->second.orientation[k], 1e-3);
+    }
+    ids.insert(left.pose.frameId);
   }
+  ids.erase(0);  // frames rendered before the runtime answered
   EXPECT_GT(ids.size(), 1u) << "the slots' pose never changed";
 }
 
@@ -322,6 +413,72 @@ TEST(EndToEnd, CompositorKilledAndRestartedMidRun) {
   host->signal(SIGTERM);
   ASSERT_EQ(host->wait(kEnd), 0) << host->output();
   EXPECT_EQ(CountLines(*host, "layer base: id"), 1) << Joined(host->lines());
+}
+
+// The compositor dies while the host has a layer, its region and its frame
+// signal; the host is then asked to stop and unloads the plug-in with the
+// compositor still away.
+TEST(EndToEnd, UnloadWhileTheCompositorIsAway) {
+  REQUIRE_COMPOSITOR();
+  QuorSystem system;
+  ASSERT_EQ(system.installRuntime(), 0);
+  auto compositor = system.startCompositor();
+  auto host = system.startHost({"--layers", "base,overlay", "--seconds", "90"});
+  ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); }, kStart))
+      << Joined(host->lines()) << host->output();
+  ASSERT_TRUE(compositor->waitForLine(ComposedSome, kStart)) << Joined(compositor->lines());
+  const std::set<std::string> guids = AnnouncedLayers(*compositor);
+  ASSERT_EQ(guids.size(), 2u) << Joined(compositor->lines());
+  // Two regions and the frame signal while they run.
+  ASSERT_EQ(NamesLeft(guids).size(), 3u);
+
+  compositor->signal(SIGKILL);
+  compositor->wait(kEnd);
+  ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "no"); }, kStart))
+      << Joined(host->lines());
+  host->signal(SIGTERM);
+  // The unload waits for no reply: it ends within the plug-in's request
+  // time-outs; the bound here is for slow sanitizer builds.
+  ASSERT_EQ(host->wait(30s), 0) << host->output();
+  EXPECT_EQ(CountLines(*host, "frames ended"), 1) << host->output();
+  EXPECT_EQ(CountLines(*host, kThreadsLeft), 0) << host->output();
+  // The host held the last views of the regions and the frame signal.
+  EXPECT_EQ(NamesLeft(guids), std::vector<std::string>{});
+}
+
+// Device events and resets in orders an engine should not send (twice in a
+// row, a reset's end before its start, Shutdown with no client, unload after
+// Shutdown), with the compositor there and without it: the host runs to the
+// end and exits, no thread of the plug-in and no name of its layers is left.
+TEST(EndToEnd, DeviceEventsInOddOrdersLeaveNothingBehind) {
+  const std::vector<std::string> events{
+      "--at", "0:initialize",        "--at", "0:after-reset",      "--at", "1:initialize",  "--at", "2:shutdown",
+      "--at", "2:shutdown",          "--at", "3:destroy-resources", "--at", "3:before-reset", "--at", "4:reset-state",
+      "--at", "4:initialize",        "--at", "5:initialize",       "--at", "40:after-reset", "--at", "40:after-reset",
+      "--at", "41:destroy-resources", "--at", "42:destroy-resources", "--at", "43:initialize", "--at", "44:reset-state",
+      "--at", "80:shutdown",         "--at", "81:before-reset",    "--at", "82:destroy-resources"};
+  for (bool withCompositor : {true, false}) {
+    SCOPED_TRACE(withCompositor ? "with the compositor" : "without the compositor");
+    if (withCompositor && !HaveCompositor()) continue;
+    QuorSystem system;
+    ASSERT_EQ(system.installRuntime(), 0);
+    std::unique_ptr<RunningProgram> compositor;
+    if (withCompositor) compositor = system.startCompositor();
+    std::vector<std::string> args{"--layers", "base,overlay", "--frames", "100"};
+    args.insert(args.end(), events.begin(), events.end());
+    auto host = system.startHost(args);
+    ASSERT_EQ(host->wait(kEnd), 0) << host->output();
+    EXPECT_EQ(CountLines(*host, "frames 100 in"), 1) << host->output();
+    EXPECT_EQ(CountLines(*host, kThreadsLeft), 0) << host->output();
+    // The last Shutdown left no client: the unload found none.
+    EXPECT_EQ(CountLines(*host, "frame 80: compositor ready: no client"), 1) << host->output();
+    if (!compositor) continue;
+    compositor->signal(SIGTERM);
+    ASSERT_EQ(compositor->wait(kEnd), 0) << compositor->output();
+    const std::set<std::string> guids = AnnouncedLayers(*compositor);
+    EXPECT_GE(guids.size(), 2u) << compositor->output();
+    EXPECT_EQ(NamesLeft(guids), std::vector<std::string>{});
+  }
 }
 
 TEST(EndToEnd, RuntimeKilledAndRestartedPosesResume) {
