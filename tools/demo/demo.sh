@@ -131,6 +131,7 @@ done
 kill -TERM "$compositor" 2>/dev/null || true
 wait "$compositor" 2>/dev/null || true
 wait "$host" || true
+runtime_pid=$(cut -d' ' -f1 "$drive/Windows/services/QuorRuntime.pid" 2>/dev/null || true)
 "$bin/quor-runtime" --uninstall QuorRuntime >>"$out/runtime-install.log" 2>&1 || true
 cp "$drive/Windows/services/QuorRuntime.log" "$out/runtime.log" 2>/dev/null || true
 sleep 0.5  # the last log records reach the collector
@@ -173,36 +174,44 @@ if [ -n "$errors" ]; then echo "$errors" | head -n 20; else echo "(none)"; fi
 echo
 leftover=$(comm -13 "$shm_before" <(ls /dev/shm 2>/dev/null | grep '^quor\.' | sort) || true)
 # /dev/shm is the machine's: names other programs made during the demo show
-# up too. A shared texture's header names the process that made it (bytes
-# 40 to 43), and every process holding one open has a shared flock on it,
-# which /proc/locks shows: so each name is told apart, and a name whose
-# maker ended is either still held by someone or truly abandoned.
+# up too. A name is the demo's when a shared texture's header (bytes 40 to
+# 43) names one of its processes as the maker, when it carries one of the
+# demo's layer GUIDs (the layer regions, the frame signal) or its runtime's
+# pid (the runtime's regions, "QuorRuntime-<pid>-..."), or when one of its
+# processes still holds it (every holder has a shared flock on it, which
+# /proc/locks shows).
 holders() {
   local inode
   inode=$(stat -c %i "/dev/shm/$1" 2>/dev/null) || return 0
-  awk -v inode="$inode" '$2 == "FLOCK" && $6 ~ (":" inode "$") { print $5 }' /proc/locks 2>/dev/null |
-    sort -u | while read -r pid; do printf '%s (%s) ' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null)"; done
+  awk -v inode="$inode" '$2 == "FLOCK" && $6 ~ (":" inode "$") { print $5 }' /proc/locks 2>/dev/null | sort -u
 }
+guids=$(sed -n 's/.*layer \([0-9A-Za-z-]*\) of process.*/\1/p' "$out/compositor.log" | sort -u)
 ours=0
+others=0
 for name in $leftover; do
   creator=""
   case "$name" in
     quor.d3d11.*) creator=$(od -An -tu4 -j40 -N4 "/dev/shm/$name" 2>/dev/null | tr -d ' ' || true) ;;
   esac
-  held=$(holders "$name")
-  held=${held:-nobody}
-  if [ -z "$creator" ]; then
-    echo "-- shared memory left: $name (its maker is not recorded), held by $held"
-  elif [ "$creator" = "$host" ] || [ "$creator" = "$compositor" ]; then
-    echo "-- shared memory left by this demo: $name, made by pid $creator, held by $held"
+  held=$(holders "$name" | tr '\n' ' ')
+  mine=0
+  for pid in "$host" "$compositor" "$runtime_pid"; do
+    [ -n "$pid" ] || continue
+    if [ "$creator" = "$pid" ] || [[ " $held" == *" $pid "* ]]; then mine=1; fi
+  done
+  if [ -n "$runtime_pid" ] && [[ "$name" == *"QuorRuntime-$runtime_pid-"* ]]; then mine=1; fi
+  for guid in $guids; do
+    if [[ "$name" == *"$guid"* ]]; then mine=1; fi
+  done
+  if [ "$mine" = 1 ]; then
+    echo "-- shared memory left by this demo: $name${creator:+, made by pid $creator}, held by ${held:-nobody}"
     ours=1
-  elif [ -e "/proc/$creator" ]; then
-    echo "-- shared memory of another program: $name, made by pid $creator ($(cat "/proc/$creator/comm" 2>/dev/null)), held by $held"
   else
-    echo "-- shared memory of another program: $name, made by pid $creator (ended), held by $held"
+    others=$((others + 1))
   fi
 done
-if [ "$ours" = 0 ]; then echo "-- shared memory: nothing left behind by the demo"; fi
+if [ "$ours" = 0 ]; then echo "-- shared memory: nothing left behind by the demo"; else demo_status=1; fi
+if [ "$others" -gt 0 ]; then echo "-- ($others shared-memory names of other programs on this machine appeared meanwhile)"; fi
 if [ -f "$out/composed.png" ]; then
   echo "-- composed display image: $out/composed.png"
 else

@@ -41,6 +41,12 @@ std::string HostStats::summary() const {
                   memory.totalKiB / 1024.0, memory.anonymousKiB / 1024.0, eyeBufferBytes / 1048576.0,
                   memory.fileKiB / 1024.0, memory.sharedKiB / 1024.0);
     out += line;
+    // What the plug-in (and this host's own code) keeps beyond the textures
+    // it shares and the host's eye images.
+    std::snprintf(line, sizeof line,
+                  "quor-host: resident memory beyond the shared memory and the host's eye images: %.1f MiB\n",
+                  (memory.totalKiB - memory.sharedKiB) / 1024.0 - eyeBufferBytes / 1048576.0);
+    out += line;
   }
   return out;
 }
