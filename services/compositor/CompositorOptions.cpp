@@ -1,64 +1,18 @@
 #include "services/compositor/CompositorOptions.h"
 
-#include <shlobj.h>
-
-#include <cctype>
-#include <charconv>
-#include <filesystem>
-#include <map>
+#include "services/common/ArgumentReader.h"
+#include "services/common/ConfigText.h"
+#include "services/common/NumberText.h"
 
 namespace QuorCompositor {
 
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-std::optional<long long> ParseInteger(std::string_view text, long long low, long long high) {
-  long long value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
-  return value;
-}
-
-std::optional<double> ParseReal(std::string_view text, double low, double high) {
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !(value >= low && value <= high)) return std::nullopt;
-  return value;
-}
-
-}  // namespace
-
-std::string ConfigFilePath() {
-  PWSTR folder = nullptr;
-  std::string programData;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &folder)) && folder) {
-    programData = std::filesystem::path(std::u16string(folder)).string();
-  }
-  CoTaskMemFree(folder);
-  return programData + "/QUOR/QuorVR.config";
-}
+using QuorServices::ParseRealNumber;
+using QuorServices::ParseWholeNumber;
 
 void ApplyConfig(std::string_view text, CompositorOptions& options, std::vector<std::string>& warnings) {
-  std::map<std::string, std::string, std::less<>> values;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = Trim(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.empty() || line.front() == '#') continue;
-    size_t equals = line.find('=');
-    if (equals == std::string_view::npos || equals == 0) continue;
-    std::string_view key = Trim(line.substr(0, equals));
-    std::string_view value = Trim(line.substr(equals + 1));
-    if (value.empty()) continue;
-    values.emplace(std::string(key), std::string(value));  // the first definition wins
-  }
+  const QuorServices::ConfigValues values = QuorServices::ParseConfigText(text);
   if (auto it = values.find("COMPOSITOR_CLIENT_PORT"); it != values.end()) {
-    if (auto port = ParseInteger(it->second, 1, 65535)) {
+    if (auto port = ParseWholeNumber(it->second, 1, 65535)) {
       options.port = static_cast<int>(*port);
     } else {
       warnings.push_back("ignoring COMPOSITOR_CLIENT_PORT=" + it->second + " in the configuration file (not a port)");
@@ -67,22 +21,13 @@ void ApplyConfig(std::string_view text, CompositorOptions& options, std::vector<
 }
 
 std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, CompositorOptions& options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::optional<std::string> inlineValue;
-    if (size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-      inlineValue = arg.substr(equals + 1);
-      arg.resize(equals);
-    }
-    auto value = [&]() -> std::optional<std::string> {
-      if (inlineValue) return inlineValue;
-      if (i + 1 < args.size()) return args[++i];
-      return std::nullopt;
-    };
+  QuorServices::ArgumentReader reader(args);
+  while (reader.next()) {
+    const std::string& arg = reader.name();
     auto integer = [&](int& out, long long low, long long high) -> std::optional<std::string> {
-      auto text = value();
+      auto text = reader.value();
       if (!text) return "option " + arg + " needs a value";
-      auto parsed = ParseInteger(*text, low, high);
+      auto parsed = ParseWholeNumber(*text, low, high);
       if (!parsed) {
         return "option " + arg + ": '" + *text + "' is not a whole number from " + std::to_string(low) + " to " +
                std::to_string(high);
@@ -91,15 +36,15 @@ std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, 
       return std::nullopt;
     };
     auto real = [&](double& out, double low, double high) -> std::optional<std::string> {
-      auto text = value();
+      auto text = reader.value();
       if (!text) return "option " + arg + " needs a value";
-      auto parsed = ParseReal(*text, low, high);
+      auto parsed = ParseRealNumber(*text, low, high);
       if (!parsed) return "option " + arg + ": '" + *text + "' is not a number in range";
       out = *parsed;
       return std::nullopt;
     };
     auto flag = [&](bool& out) -> std::optional<std::string> {
-      if (inlineValue) return "option " + arg + " takes no value";
+      if (reader.hasInlineValue()) return "option " + arg + " takes no value";
       out = true;
       return std::nullopt;
     };
@@ -120,7 +65,7 @@ std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, 
     } else if (arg == "--stats-interval") {
       error = real(options.statsIntervalS, 0.0, 86400.0);
     } else if (arg == "--snapshot") {
-      auto text = value();
+      auto text = reader.value();
       if (!text || text->empty()) error = "option --snapshot needs a path";
       else options.snapshotPath = *text;
     } else if (arg == "--snapshot-every") {
@@ -134,7 +79,7 @@ std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, 
     } else if (arg == "--forget-after-ms") {
       error = integer(options.forgetAfterMs, 1, 86400000);
     } else {
-      error = "unknown argument '" + args[i] + "'";
+      error = "unknown argument '" + reader.given() + "'";
     }
     if (error) return error;
   }

@@ -26,11 +26,8 @@ struct CompositorOptions {
   bool help = false;
 };
 
-// $QUOR_DRIVE_C/ProgramData/QUOR/QuorVR.config, found as the module finds it.
-std::string ConfigFilePath();
-
-// Applies COMPOSITOR_CLIENT_PORT from the configuration text, read by the
-// module's rules; a value that is no port is reported in `warnings`.
+// Applies COMPOSITOR_CLIENT_PORT from the configuration file's text, read by
+// the module's rules; a value that is no port is reported in `warnings`.
 void ApplyConfig(std::string_view text, CompositorOptions& options, std::vector<std::string>& warnings);
 
 // Applies the arguments (without the program name); an error text for a bad one.

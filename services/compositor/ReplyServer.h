@@ -1,6 +1,5 @@
-// The request/reply endpoint: a ROUTER socket (to a REQ peer it is a REP
-// socket) so that the fault injection can leave a request unanswered, which a
-// REP socket cannot. Runs on its own thread, "CompositorReplies".
+// The compositor's request socket (the services' RequestServer) served on a
+// thread of its own, "CompositorReplies", beside the display loop.
 #pragma once
 
 #include <atomic>
@@ -9,38 +8,32 @@
 #include <string>
 #include <thread>
 
+#include "services/common/FaultPlan.h"
+#include "services/common/RequestServer.h"
 #include "services/compositor/RequestHandler.h"
 
 namespace QuorCompositor {
 
-struct FaultSettings {
-  int delayMs = 0;
-  int dropEvery = 0;
-  int garbageEvery = 0;
-};
-
 class ReplyServer {
  public:
   // Binds tcp://127.0.0.1:port; throws std::runtime_error when it cannot.
-  ReplyServer(int port, RequestHandler& handler, FaultSettings faults, std::function<void(const std::string&)> say);
+  ReplyServer(int port, RequestHandler& handler, QuorServices::FaultPlan faults,
+              std::function<void(const std::string&)> say);
   ~ReplyServer();
   ReplyServer(const ReplyServer&) = delete;
   ReplyServer& operator=(const ReplyServer&) = delete;
 
   void start();
   void stop();
-  uint64_t requests() const { return requests_.load(); }
+  uint64_t requests() const { return server_.requests(); }
 
  private:
-  void run();
+  void run() noexcept;
 
   RequestHandler& handler_;
-  FaultSettings faults_;
   std::function<void(const std::string&)> say_;
-  void* context_ = nullptr;
-  void* socket_ = nullptr;
-  std::atomic<bool> running_{false};
-  std::atomic<uint64_t> requests_{0};
+  QuorServices::RequestServer server_;
+  std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
 

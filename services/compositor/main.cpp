@@ -1,17 +1,12 @@
 // quor-compositor: the compositor service stand-in.
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "services/common/ServiceProgram.h"
 #include "services/compositor/ClientRegistry.h"
 #include "services/compositor/Composer.h"
 #include "services/compositor/CompositorOptions.h"
@@ -23,41 +18,13 @@ namespace {
 
 using namespace QuorCompositor;
 
-std::atomic<bool> gStop{false};
+const QuorServices::ServiceProgram gProgram("quor-compositor");
 
-void OnSignal(int) { gStop.store(true); }
-
-void InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-std::mutex gSayMutex;
-void Say(const std::string& text) {
-  std::lock_guard lock(gSayMutex);
-  std::cerr << "quor-compositor: " << text << std::endl;
-}
-
+void Say(const std::string& text) { gProgram.say(text); }
 // Statistics are the program's output: stdout, flushed per report.
-void Report(const std::string& text) {
-  std::lock_guard lock(gSayMutex);
-  std::cout << text << std::endl;
-}
+void Report(const std::string& text) { gProgram.report(text); }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  out = content.str();
-  return true;
-}
-
-int Run(const CompositorOptions& options) {
+int Run(const CompositorOptions& options, const std::atomic<bool>& stop) {
   Composer composer(options.idealWidth, options.idealHeight);
   ClientRegistry registry;
   RequestHandler::Settings settings;
@@ -69,15 +36,15 @@ int Run(const CompositorOptions& options) {
     if (!options.quiet) Say(text);
   };
   RequestHandler handler(registry, settings, quietSay);
-  ReplyServer server(options.port, handler, FaultSettings{options.delayMs, options.dropEvery, options.garbageEvery},
-                     quietSay);
+  ReplyServer server(options.port, handler,
+                     QuorServices::FaultPlan{options.delayMs, options.dropEvery, options.garbageEvery}, quietSay);
   DisplayLoop display(options, registry, composer, Say, Report);
   server.start();
   char rate[32];
   std::snprintf(rate, sizeof rate, "%g", options.hz);
   Say("listening on tcp://127.0.0.1:" + std::to_string(options.port) + ", pid " + std::to_string(getpid()) + ", " +
       std::to_string(options.idealWidth) + "x" + std::to_string(options.idealHeight) + " per eye at " + rate + " Hz");
-  display.run(gStop);
+  display.run(stop);
   server.stop();
   if (!options.snapshotPath.empty()) display.writeSnapshot();
   Report(display.statistics());
@@ -88,26 +55,5 @@ int Run(const CompositorOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    CompositorOptions options;
-    std::vector<std::string> warnings;
-    std::string config;
-    if (ReadFile(ConfigFilePath(), config)) ApplyConfig(config, options, warnings);
-    for (const auto& warning : warnings) Say(warning);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (auto error = ApplyArguments(args, options)) {
-      Say(*error);
-      std::cerr << "Try 'quor-compositor --help'." << std::endl;
-      return 2;
-    }
-    if (options.help) {
-      std::cout << UsageText();
-      return 0;
-    }
-    InstallSignalHandlers();
-    return Run(options);
-  } catch (const std::exception& e) {
-    Say(std::string("fatal: ") + e.what());
-    return 1;
-  }
+  return gProgram.main<CompositorOptions>(argc, argv, {ApplyConfig, ApplyArguments, UsageText, Run});
 }

@@ -18,11 +18,6 @@ struct CollectorOptions {
   std::string endpoint() const { return "tcp://" + host + ":" + std::to_string(port); }
 };
 
-// The configuration file the module reads on this platform:
-// $QUOR_DRIVE_C (default ${XDG_DATA_HOME:-$HOME/.local/share}/quor/drive_c)
-// + /ProgramData/QUOR/QuorVR.config.
-std::string ConfigFilePath();
-
 // Applies LOG_SEND_HOST and LOG_SEND_PORT from the configuration text, read
 // by the module's rules (trimmed lines, "#" comments, the first "=" splits,
 // the first definition of a key wins, empty values are no definition). A

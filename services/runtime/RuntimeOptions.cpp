@@ -1,32 +1,38 @@
 #include "services/runtime/RuntimeOptions.h"
 
-#include <charconv>
 #include <stdexcept>
+
+#include "services/common/ArgumentReader.h"
+#include "services/common/NumberText.h"
 
 namespace QuorRuntime {
 
 namespace {
 
 int64_t ParseInteger(const std::string& option, const std::string& text, int64_t low, int64_t high) {
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  auto result = std::from_chars(text.data(), end, value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != end || value < low || value > high) {
+  auto value = QuorServices::ParseWholeNumber(text, low, high);
+  if (!value) {
     throw std::invalid_argument(option + " needs a whole number from " + std::to_string(low) + " to " +
                                 std::to_string(high) + ", not \"" + text + "\"");
   }
-  return value;
+  return *value;
 }
 
 }  // namespace
 
 RuntimeOptions ParseRuntimeOptions(const std::vector<std::string>& args) {
   RuntimeOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
-      return args[++i];
+  QuorServices::ArgumentReader reader(args);
+  while (reader.next()) {
+    const std::string& arg = reader.name();
+    auto value = [&]() -> std::string {
+      auto text = reader.value();
+      if (!text) throw std::invalid_argument(arg + " needs a value");
+      return *text;
+    };
+    auto flag = [&](bool& out) {
+      if (reader.hasInlineValue()) throw std::invalid_argument(arg + " takes no value");
+      out = true;
     };
     // Options that shape the service itself travel into an installed service's command line.
     auto keep = [&](const std::string& v) {
@@ -34,35 +40,35 @@ RuntimeOptions ParseRuntimeOptions(const std::vector<std::string>& args) {
       options.serviceArguments.push_back(v);
     };
     if (arg == "--help" || arg == "-h") {
-      options.help = true;
+      flag(options.help);
     } else if (arg == "--port") {
-      const std::string& v = value();
+      const std::string v = value();
       options.port = static_cast<int>(ParseInteger(arg, v, 1, 65535));
       keep(v);
     } else if (arg == "--delay-ms") {
-      const std::string& v = value();
+      const std::string v = value();
       options.delayMs = static_cast<int>(ParseInteger(arg, v, 0, 60000));
       keep(v);
     } else if (arg == "--drop-every") {
-      const std::string& v = value();
+      const std::string v = value();
       options.dropEvery = static_cast<int>(ParseInteger(arg, v, 0, 1000000000));
       keep(v);
     } else if (arg == "--garbage-every") {
-      const std::string& v = value();
+      const std::string v = value();
       options.garbageEvery = static_cast<int>(ParseInteger(arg, v, 0, 1000000000));
       keep(v);
     } else if (arg == "--error-code") {
-      const std::string& v = value();
+      const std::string v = value();
       options.errorCode = static_cast<int32_t>(ParseInteger(arg, v, INT32_MIN, INT32_MAX));
       keep(v);
     } else if (arg == "--service") {
-      options.service = true;
+      flag(options.service);
     } else if (arg == "--install") {
       options.install = value();
     } else if (arg == "--uninstall") {
       options.uninstall = value();
     } else {
-      throw std::invalid_argument("unknown option \"" + arg + "\" (see --help)");
+      throw std::invalid_argument("unknown option \"" + reader.given() + "\" (see --help)");
     }
   }
   if (!options.install.empty() && !options.uninstall.empty()) {

@@ -1,23 +1,13 @@
 // quor-runtime: plays the headset runtime service (see docs/runtime.md).
-#include <atomic>
-#include <csignal>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "services/common/StopSignals.h"
 #include "services/runtime/RuntimeMain.h"
 #include "services/runtime/RuntimeOptions.h"
 #include "services/runtime/ServiceInstall.h"
-
-namespace {
-
-std::atomic<bool> gStop{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void OnSignal(int) { gStop.store(true); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace QuorRuntime;
@@ -47,7 +37,6 @@ int main(int argc, char** argv) {
     std::cerr << "quor-runtime: " << error.what() << std::endl;
     return 1;
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  return options.service ? RunAsService(options, gStop) : RunRuntime(options, gStop);
+  std::atomic<bool>& stop = QuorServices::InstallStopSignals();
+  return options.service ? RunAsService(options, stop) : RunRuntime(options, stop);
 }

@@ -111,6 +111,31 @@ TEST(CompositorProgram, HelpAndBadArguments) {
   }
 }
 
+// The port of the configuration file is read as the module reads it: a line
+// with spaces around "=" names another key, so the module would connect to
+// the second port; listening on the first would leave it talking to nobody.
+TEST(CompositorProgram, TakesItsPortFromTheConfigurationAsTheModuleDoes) {
+  const int spaced = QuorTest::FreePort();
+  const int port = QuorTest::FreePort();
+  QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT = " + std::to_string(spaced) + "\nCOMPOSITOR_CLIENT_PORT=" +
+                        std::to_string(port) + "\n");
+  CompositorProcess compositor({"--hz", "30"});
+  ASSERT_TRUE(compositor.waitFor("listening on", 10s)) << compositor.output();
+  EXPECT_NE(compositor.output().find("listening on tcp://127.0.0.1:" + std::to_string(port) + ","), std::string::npos)
+      << compositor.output();
+  Requester requester(port);
+  auto reply = requester.send(ProcessRequest(Quor::GET_ADAPTER_ID, 77));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->responsestring().size(), 64u);
+
+  QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=http\n");
+  CompositorProcess fallback({"--hz", "30", "--port", std::to_string(spaced)});
+  ASSERT_TRUE(fallback.waitFor("listening on", 10s)) << fallback.output();
+  EXPECT_NE(fallback.output().find("ignoring COMPOSITOR_CLIENT_PORT=http in the configuration file (not a port)"),
+            std::string::npos)
+      << fallback.output();
+}
+
 TEST(CompositorProgram, AnswersTheProtocol) {
   const int port = QuorTest::FreePort();
   CompositorProcess compositor({"--port", std::to_string(port), "--width", "96", "--height", "64", "--hz", "30"},

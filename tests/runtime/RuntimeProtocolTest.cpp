@@ -190,4 +190,30 @@ TEST(RuntimeOptions, CommandLinesAreCheckedAndKept) {
   }
 }
 
+TEST(RuntimeOptions, ValuesMayBeWrittenInline) {
+  using QuorRuntime::ParseRuntimeOptions;
+  const auto options = ParseRuntimeOptions({"--port=6000", "--install=QuorRuntime", "--service"});
+  EXPECT_EQ(*options.port, 6000);
+  EXPECT_EQ(options.install, "QuorRuntime");
+  EXPECT_TRUE(options.service);
+  EXPECT_EQ(options.serviceArguments, (std::vector<std::string>{"--port", "6000"})) << "kept in the split form";
+  struct Bad {
+    std::vector<std::string> args;
+    const char* error;
+  } bad[] = {
+      {{"--port=x"}, "--port needs a whole number from 1 to 65535, not \"x\""},
+      {{"--port="}, "--port needs a whole number from 1 to 65535, not \"\""},
+      {{"--service=yes"}, "--service takes no value"},
+      {{"--bogus=1"}, "unknown option \"--bogus=1\" (see --help)"},
+  };
+  for (const Bad& b : bad) {
+    try {
+      ParseRuntimeOptions(b.args);
+      ADD_FAILURE() << b.args[0] << " was accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), b.error);
+    }
+  }
+}
+
 }  // namespace

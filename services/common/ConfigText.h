@@ -1,0 +1,30 @@
+// The module's configuration file as the stand-in programs read it. They
+// take only the few settings they share with the module, and must read them
+// exactly as the module does, or a program would listen where the module
+// never looks.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace QuorServices {
+
+using ConfigValues = std::map<std::string, std::string, std::less<>>;
+
+// $QUOR_DRIVE_C/ProgramData/QUOR/QuorVR.config here: the ProgramData known
+// folder of the machine, as the module finds it.
+std::string ConfigFilePath();
+
+// The module's rules: lines are trimmed, "#" starts a comment line, the
+// first "=" splits key and value (neither trimmed again, so "A = 1" is the
+// key "A "), the first definition of a key wins, and an empty value is no
+// definition.
+ConfigValues ParseConfigText(std::string_view text);
+
+// The whole file; nothing when it cannot be read (most often: there is none).
+std::optional<std::string> ReadTextFile(const std::string& path);
+
+}  // namespace QuorServices
