@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "QuorShaderPrograms.h"
+#include "tests/support/D3D11TestDevice.h"
+#include "tests/support/ModuleQuad.h"
 
 namespace {
 
@@ -32,35 +34,14 @@ struct Com {
   operator T*() const { return p; }
 };
 
-struct Vertex {
-  float position[3];
-  float texcoord[3][2];
-  float tenth;
-};
-
 constexpr UINT kSize = 8;
 
 class RasterThroughDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                &device, nullptr, &context),
-              S_OK);
-  }
-
-  void MakeTexture(UINT bind, D3D11_USAGE usage, UINT cpu, const void* data, ID3D11Texture2D** out) {
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = kSize;
-    desc.Height = kSize;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = usage;
-    desc.BindFlags = bind;
-    desc.CPUAccessFlags = cpu;
-    const D3D11_SUBRESOURCE_DATA initial{data, kSize * 4, 0};
-    ASSERT_EQ(device->CreateTexture2D(&desc, data != nullptr ? &initial : nullptr, out), S_OK);
+    ASSERT_TRUE(d3d.ok()) << d3d.error();
+    device = d3d.device.get();
+    context = d3d.context.get();
   }
 
   void MakeBuffer(const void* data, UINT bytes, UINT bind, D3D11_USAGE usage, ID3D11Buffer** out) {
@@ -79,33 +60,18 @@ class RasterThroughDevice : public ::testing::Test {
     Com<ID3D11InputLayout> layout;
     ASSERT_EQ(device->CreateVertexShader(vsBlob.data(), vsBlob.size(), nullptr, &vs), S_OK);
     ASSERT_EQ(device->CreatePixelShader(psBlob.data(), psBlob.size(), nullptr, &ps), S_OK);
-    const D3D11_INPUT_ELEMENT_DESC elements[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 3, DXGI_FORMAT_R32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    };
-    ASSERT_EQ(device->CreateInputLayout(elements, 5, vsBlob.data(), vsBlob.size(), &layout), S_OK);
+    ASSERT_EQ(device->CreateInputLayout(QuorTest::kModuleInputLayout, 5, vsBlob.data(), vsBlob.size(), &layout), S_OK);
 
-    const float corners[4][4] = {{-1, -1, 0, 1}, {-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}};
-    Vertex vertices[4];
-    for (int i = 0; i < 4; ++i) {
-      vertices[i] = Vertex{{corners[i][0], corners[i][1], 0}, {}, 1.0f};
-      for (auto& pair : vertices[i].texcoord) {
-        pair[0] = corners[i][2];
-        pair[1] = corners[i][3];
-      }
-    }
-    const std::uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
+    const auto vertices = QuorTest::ModuleQuad(0, 0, 1, 1);
     float constants[36] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(constants + 32, color, 4 * sizeof(float));
     Com<ID3D11Buffer> vb;
     Com<ID3D11Buffer> ib;
     Com<ID3D11Buffer> cb;
-    MakeBuffer(vertices, sizeof vertices, D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_IMMUTABLE, &vb);
-    MakeBuffer(indices, sizeof indices, D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_IMMUTABLE, &ib);
+    MakeBuffer(vertices.data(), sizeof vertices, D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_IMMUTABLE, &vb);
+    MakeBuffer(QuorTest::kModuleQuadIndices, sizeof QuorTest::kModuleQuadIndices, D3D11_BIND_INDEX_BUFFER,
+               D3D11_USAGE_IMMUTABLE, &ib);
     MakeBuffer(constants, sizeof constants, D3D11_BIND_CONSTANT_BUFFER, D3D11_USAGE_DEFAULT, &cb);
 
     D3D11_SAMPLER_DESC samplerDesc{};
@@ -135,7 +101,7 @@ class RasterThroughDevice : public ::testing::Test {
     context->PSSetShaderResources(0, 1, &view);
     ID3D11SamplerState* samplers[1] = {sampler};
     context->PSSetSamplers(0, 1, samplers);
-    const UINT stride = sizeof(Vertex);
+    const UINT stride = sizeof(QuorTest::ModuleVertex);
     const UINT offset = 0;
     ID3D11Buffer* vbs[1] = {vb};
     context->IASetVertexBuffers(0, 1, vbs, &stride, &offset);
@@ -144,28 +110,18 @@ class RasterThroughDevice : public ::testing::Test {
     context->DrawIndexed(6, 0, 0);
   }
 
-  // The target's pixels through a staging copy.
+  // The target's pixels through a staging copy, byte by byte.
   std::vector<std::uint8_t> ReadBack() {
-    Com<ID3D11Texture2D> staging;
-    MakeTexture(0, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ, nullptr, &staging);
-    context->CopyResource(staging, target);
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    std::vector<std::uint8_t> pixels;
-    EXPECT_EQ(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped), S_OK);
-    if (mapped.pData == nullptr) {
-      return pixels;
-    }
-    for (UINT y = 0; y < kSize; ++y) {
-      const auto* row = static_cast<const std::uint8_t*>(mapped.pData) + static_cast<std::size_t>(y) * mapped.RowPitch;
-      pixels.insert(pixels.end(), row, row + kSize * 4);
-    }
-    context->Unmap(staging, 0);
-    return pixels;
+    const QuorTest::Pixels pixels = d3d.read(target.get());
+    std::vector<std::uint8_t> bytes(pixels.size() * 4);
+    if (!bytes.empty()) std::memcpy(bytes.data(), pixels.data(), bytes.size());
+    return bytes;
   }
 
-  Com<ID3D11Device> device;
-  Com<ID3D11DeviceContext> context;
-  Com<ID3D11Texture2D> target;
+  QuorTest::D3D11TestDevice d3d;
+  ID3D11Device* device = nullptr;
+  ID3D11DeviceContext* context = nullptr;
+  Quor::ComPtr<ID3D11Texture2D> target;
   Com<ID3D11RenderTargetView> targetView;
 };
 
@@ -180,12 +136,13 @@ TEST_F(RasterThroughDevice, TexturedQuadThenBlendedColourReadBackThroughStaging)
       p[3] = 255;
     }
   }
-  Com<ID3D11Texture2D> host;
-  MakeTexture(D3D11_BIND_SHADER_RESOURCE, D3D11_USAGE_DEFAULT, 0, texels.data(), &host);
+  QuorTest::TextureOptions shaderRead;
+  shaderRead.bind = D3D11_BIND_SHADER_RESOURCE;
+  const auto host = d3d.texture(kSize, kSize, texels.data(), shaderRead);
   Com<ID3D11ShaderResourceView> hostView;
-  ASSERT_EQ(device->CreateShaderResourceView(host, nullptr, &hostView), S_OK);
-  MakeTexture(D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET, D3D11_USAGE_DEFAULT, 0, nullptr, &target);
-  ASSERT_EQ(device->CreateRenderTargetView(target, nullptr, &targetView), S_OK);
+  ASSERT_EQ(device->CreateShaderResourceView(host.get(), nullptr, &hostView), S_OK);
+  target = d3d.texture(kSize, kSize, nullptr);
+  ASSERT_EQ(device->CreateRenderTargetView(target.get(), nullptr, &targetView), S_OK);
 
   // The copy: texels land 1:1; then the blue channel halved by the colour.
   const float white[4] = {1, 1, 1, 1};
