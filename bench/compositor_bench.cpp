@@ -7,29 +7,32 @@
 // 2. quor-compositor at 90 Hz with two client processes of two layers each
 //    (a base layer and a blended overlay): its own time per refresh and the
 //    frames it repeated, from its statistics at exit.
-#include "bench/BenchDrive.h"
 #include <benchmark/benchmark.h>
 #include <d3d11.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchDrive.h"
+#include "bench/BenchMedians.h"
+#include "bench/BenchRun.h"
+#include "bench/EyePattern.h"
 #include "compositor/QuorCompositorClient.h"
 #include "headset/ClientHeadset.h"
 #include "render/core/BackendFactory.h"
@@ -40,44 +43,16 @@
 #include "render/core/IRenderingBackend.h"
 #include "render/core/QuadMesh.h"
 #include "render/core/Shader.h"
+#include "tests/support/D3D11TestDevice.h"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kEyeWidth = 1440;
-constexpr int kEyeHeight = 1600;
-
-std::map<std::string, double>& Medians() {
-  static std::map<std::string, double> medians;
-  return medians;
-}
-
-void RecordMedian(benchmark::State& state, const std::string& name, std::vector<double> values) {
-  if (values.empty()) return;
-  std::sort(values.begin(), values.end());
-  const double median = values[values.size() / 2];
-  Medians()[name] = median;
-  state.counters[name + "_median_ms"] = median;
-}
-
-double Ms(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+using Clock = BenchMedians::Clock;
 
 std::filesystem::path ThisProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 std::filesystem::path CompositorProgram() { return ThisProgram().parent_path().parent_path() / "bin" / "quor-compositor"; }
-
-int FreePort() {
-  // Ports of the dynamic range that nothing of this machine's default
-  // configuration uses; the run's pid spreads parallel runs apart.
-  return 20000 + static_cast<int>(getpid() % 20000);
-}
-
-void WriteConfig(int port) {
-  const std::filesystem::path dir = std::filesystem::path(std::getenv("QUOR_DRIVE_C")) / "ProgramData" / "QUOR";
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "QuorVR.config") << "COMPOSITOR_CLIENT_PORT=" << port << "\n";
-}
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& outFile) {
   posix_spawn_file_actions_t actions;
@@ -104,38 +79,26 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The host's device and its eye textures.
+// The host's device and its eye textures, each of one shade.
 struct HostTextures {
-  ID3D11Device* device = nullptr;
-  ID3D11DeviceContext* context = nullptr;
-  ID3D11Texture2D* textures[2] = {};
+  QuorTest::D3D11TestDevice d3d;
+  Quor::ComPtr<ID3D11Texture2D> textures[2];
   Quor_DX11Texture descriptors[2];
 
   explicit HostTextures(uint8_t shade) {
-    D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device, nullptr,
-                      &context);
-    std::vector<uint8_t> pixels(static_cast<size_t>(kEyeWidth) * kEyeHeight * 4, shade);
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = kEyeWidth;
-    desc.Height = kEyeHeight;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    D3D11_SUBRESOURCE_DATA data{pixels.data(), kEyeWidth * 4, 0};
-    for (int eye = 0; eye < 2; ++eye) {
-      device->CreateTexture2D(&desc, &data, &textures[eye]);
-      descriptors[eye].graphicsAPI = 0;
-      descriptors[eye].texture = textures[eye];
+    if (!d3d.ok()) return;
+    const std::vector<uint8_t> pixels(std::size_t{kEyeWidth} * kEyeHeight * 4, shade);
+    QuorTest::TextureOptions options;
+    options.bind = D3D11_BIND_SHADER_RESOURCE;
+    try {
+      for (int eye = 0; eye < 2; ++eye) {
+        textures[eye] = d3d.texture(kEyeWidth, kEyeHeight, pixels.data(), options);
+        descriptors[eye].graphicsAPI = 0;
+        descriptors[eye].texture = textures[eye].get();
+      }
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "compositor_bench: %s\n", e.what());
     }
-  }
-  ~HostTextures() {
-    for (auto* t : textures) {
-      if (t) t->Release();
-    }
-    if (context) context->Release();
-    if (device) device->Release();
   }
   bool ok() const { return textures[0] && textures[1]; }
 };
@@ -173,8 +136,11 @@ std::unique_ptr<Quor::QuorCompositorClient> ConnectedClient() {
 // wait for the render pose, which is not timed), then the same two copies
 // through the backend alone.
 void BM_SubmitGroup(benchmark::State& state) {
-  const int port = FreePort();
-  WriteConfig(port);
+  const int port = FreeLoopbackPort();
+  if (!BenchDrive::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(port) + "\n")) {
+    state.SkipWithError("the configuration file could not be written");
+    return;
+  }
   CompositorRun compositor(port, {"--hz", "90"});
   HostTextures host(0x80);
   if (!host.ok()) {
@@ -209,7 +175,7 @@ void BM_SubmitGroup(benchmark::State& state) {
       state.SkipWithError("submitGroup failed");
       break;
     }
-    submitMs.push_back(Ms(start));
+    submitMs.push_back(BenchMedians::ElapsedMs(start));
     state.PauseTiming();
     client->WaitForRenderPose(nullptr);
     state.ResumeTiming();
@@ -225,10 +191,11 @@ void BM_SubmitGroup(benchmark::State& state) {
       entity->setTexture(nullptr);
     }
     backend->RestoreState();
-    copyMs.push_back(Ms(start));
+    copyMs.push_back(BenchMedians::ElapsedMs(start));
   }
-  RecordMedian(state, "submitGroup", submitMs);
-  RecordMedian(state, "copies", copyMs);
+  auto& medians = BenchMedians::instance();
+  medians.record(state, "submitGroup", submitMs, "submitGroup_median_ms");
+  medians.record(state, "copies", copyMs, "copies_median_ms");
 }
 BENCHMARK(BM_SubmitGroup)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -268,8 +235,11 @@ RefreshResult gRefresh[2];
 void BM_CompositorRefresh(benchmark::State& state) {
   const bool blend = state.range(0) != 0;
   RefreshResult& result = gRefresh[blend ? 1 : 0];
-  const int port = FreePort() + 1 + (blend ? 1 : 0);
-  WriteConfig(port);
+  const int port = FreeLoopbackPort();
+  if (!BenchDrive::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(port) + "\n")) {
+    state.SkipWithError("the configuration file could not be written");
+    return;
+  }
   for (auto _ : state) {
     CompositorRun compositor(port, {"--hz", "90"});
     std::vector<pid_t> clients;
@@ -296,18 +266,14 @@ BENCHMARK(BM_CompositorRefresh)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->U
 }  // namespace
 
 int main(int argc, char** argv) {
-  UseBenchDrive();
   if (argc == 4 && std::strcmp(argv[1], "--bench-client") == 0) {
     return RunClient(std::atof(argv[2]), std::strcmp(argv[3], "1") == 0);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const auto& medians = Medians();
-  if (medians.count("submitGroup") && medians.count("copies")) {
-    const double ratio = medians.at("submitGroup") / medians.at("copies");
-    std::printf("submitGroup of two %dx%d eyes: median %.2f ms, the two copies alone %.2f ms, ratio %.2f (goal <= 1.2) %s\n",
-                kEyeWidth, kEyeHeight, medians.at("submitGroup"), medians.at("copies"), ratio, ratio <= 1.2 ? "OK" : "OVER");
+  BenchDrive drive;
+  if (!RunBenchmarks(argc, argv)) return 1;
+  if (const auto r = BenchMedians::instance().ratio("submitGroup", "copies")) {
+    std::printf("submitGroup of two %ux%u eyes: median %.2f ms, the two copies alone %.2f ms, ratio %.2f (goal <= 1.2) %s\n",
+                kEyeWidth, kEyeHeight, r->value, r->base, r->ratio, r->ratio <= 1.2 ? "OK" : "OVER");
   }
   for (int blend = 0; blend < 2; ++blend) {
     const RefreshResult& r = gRefresh[blend];

@@ -3,18 +3,17 @@
 // Goal: median at most 300 ns per read.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/BenchDrive.h"
+#include "bench/BenchMedians.h"
+#include "bench/BenchRun.h"
 #include "common/config/Config.h"
 
 namespace {
@@ -64,51 +63,23 @@ void BM_BaselineMutexVectorSearch(benchmark::State& state) {
 BENCHMARK(BM_ConfigGetBool)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BaselineMutexVectorSearch)->Repetitions(15)->ReportAggregatesOnly(true);
 
-// Prints as usual and keeps the medians for the ratio line.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> medians;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-// The store reads <drive>/ProgramData/QUOR/QuorVR.config: give the run a
-// private drive with the file in it.
-bool PrepareDrive() {
-  char pattern[] = "/tmp/quor-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  setenv("QUOR_DRIVE_C", pattern, 1);
-  auto dir = std::filesystem::path(pattern) / "ProgramData" / "QUOR";
-  std::filesystem::create_directories(dir);
-  std::ofstream out(dir / "QuorVR.config", std::ios::binary);
-  // The collector port points nowhere in particular; the run sends no logs
-  // that matter.
-  for (const auto& [key, value] : kPairs) out << key << "=" << value << "\n";
-  return static_cast<bool>(out);
+// The store reads <drive>/ProgramData/QUOR/QuorVR.config. The collector
+// port points nowhere in particular; the run sends no logs that matter.
+std::string ConfigText() {
+  std::string text;
+  for (const auto& [key, value] : kPairs) text += key + "=" + value + "\n";
+  return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!PrepareDrive()) {
-    std::fprintf(stderr, "config_bench: unable to prepare a private drive\n");
-    return 2;
-  }
-  benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  auto get = reporter.medians.find("BM_ConfigGetBool");
-  auto base = reporter.medians.find("BM_BaselineMutexVectorSearch");
-  if (get == reporter.medians.end() || base == reporter.medians.end()) return 0;  // filtered run
-  const double ratio = get->second / base->second;
-  const bool ok = get->second <= 300.0;
-  std::printf("\nconfig read: median %.1f ns, baseline %.1f ns, ratio %.2fx; goal <= 300 ns: %s\n", get->second,
-              base->second, ratio, ok ? "met" : "NOT MET");
+  BenchDrive drive(ConfigText());
+  if (!RunBenchmarks(argc, argv)) return 1;
+  const auto r = BenchMedians::instance().ratio("BM_ConfigGetBool", "BM_BaselineMutexVectorSearch");
+  if (!r) return 0;  // filtered run
+  const bool ok = r->value <= 300.0;
+  std::printf("\nconfig read: median %.1f ns, baseline %.1f ns, ratio %.2fx; goal <= 300 ns: %s\n", r->value, r->base,
+              r->ratio, ok ? "met" : "NOT MET");
   return ok ? 0 : 1;
 }

@@ -23,27 +23,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
+#include <stdexcept>
 #include <vector>
 
 #include "QuorShaderPrograms.h"
+#include "bench/BenchMedians.h"
+#include "bench/BenchRun.h"
+#include "bench/EyePattern.h"
+#include "tests/support/D3D11TestDevice.h"
+#include "tests/support/ModuleQuad.h"
 
 namespace {
 
-constexpr UINT kWidth = 1440;
-constexpr UINT kHeight = 1600;
+constexpr UINT kWidth = kEyeWidth;
+constexpr UINT kHeight = kEyeHeight;
 constexpr std::size_t kBytes = std::size_t{kWidth} * kHeight * 4;
-
-std::map<std::string, double>& Medians() {
-  static std::map<std::string, double> medians;
-  return medians;
-}
-
-double Median(std::vector<double> samples) {
-  std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-  return samples[samples.size() / 2];
-}
 
 template <typename T>
 void Release(T*& p) {
@@ -52,12 +46,6 @@ void Release(T*& p) {
     p = nullptr;
   }
 }
-
-struct Vertex {
-  float position[3];
-  float texcoord[3][2];
-  float tenth;
-};
 
 enum class Kind {
   Copy,        // 1:1, white, no blending
@@ -71,31 +59,22 @@ class EyeDraw {
  public:
   explicit EyeDraw(Kind kind) : kind_(kind) {
     const bool general = kind == Kind::General;
-    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                 &device_, nullptr, &context_))) {
+    if (!d3d_.ok()) return;
+    device_ = d3d_.device.get();
+    context_ = d3d_.context.get();
+    QuorTest::TextureOptions hostOptions;
+    hostOptions.bind = D3D11_BIND_SHADER_RESOURCE;
+    QuorTest::TextureOptions targetOptions;
+    targetOptions.misc = D3D11_RESOURCE_MISC_SHARED;
+    try {
+      host_ = d3d_.texture(kWidth, kHeight, EyePattern().data(), hostOptions);
+      target_ = d3d_.texture(kind == Kind::Compositor ? 2 * kWidth : kWidth, kHeight, nullptr, targetOptions);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "d3d11_bench: %s\n", e.what());
       return;
     }
-    std::vector<std::uint8_t> pixels(kBytes);
-    for (std::size_t i = 0; i < kBytes; ++i) {
-      pixels[i] = static_cast<std::uint8_t>(i * 131 + (i >> 11));
-    }
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = kWidth;
-    desc.Height = kHeight;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    const D3D11_SUBRESOURCE_DATA initial{pixels.data(), kWidth * 4, 0};
-    ok_ = SUCCEEDED(device_->CreateTexture2D(&desc, &initial, &host_));
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
-    desc.MiscFlags = D3D11_RESOURCE_MISC_SHARED;
-    desc.Width = kind == Kind::Compositor ? 2 * kWidth : kWidth;
-    ok_ = ok_ && SUCCEEDED(device_->CreateTexture2D(&desc, nullptr, &target_));
-    ok_ = ok_ && SUCCEEDED(device_->CreateShaderResourceView(host_, nullptr, &view_));
-    ok_ = ok_ && SUCCEEDED(device_->CreateRenderTargetView(target_, nullptr, &rtv_));
+    ok_ = SUCCEEDED(device_->CreateShaderResourceView(host_.get(), nullptr, &view_));
+    ok_ = ok_ && SUCCEEDED(device_->CreateRenderTargetView(target_.get(), nullptr, &rtv_));
 
     using QuorShaderPrograms::Descriptor;
     using QuorShaderPrograms::Program;
@@ -104,14 +83,7 @@ class EyeDraw {
     const auto ps = Descriptor(Program::PureTexture, Stage::Pixel);
     ok_ = ok_ && SUCCEEDED(device_->CreateVertexShader(vs.data(), vs.size(), nullptr, &vs_));
     ok_ = ok_ && SUCCEEDED(device_->CreatePixelShader(ps.data(), ps.size(), nullptr, &ps_));
-    const D3D11_INPUT_ELEMENT_DESC elements[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 3, DXGI_FORMAT_R32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    };
-    ok_ = ok_ && SUCCEEDED(device_->CreateInputLayout(elements, 5, vs.data(), vs.size(), &layout_));
+    ok_ = ok_ && SUCCEEDED(device_->CreateInputLayout(QuorTest::kModuleInputLayout, 5, vs.data(), vs.size(), &layout_));
 
     // The module's quad over the whole target; the general draw samples a
     // sub-rectangle, so texels and pixels do not line up.
@@ -119,18 +91,9 @@ class EyeDraw {
     const float v0 = general ? 0.04f : 0.0f;
     const float u1 = general ? 0.93f : 1.0f;
     const float v1 = general ? 0.97f : 1.0f;
-    const float corners[4][4] = {{-1, -1, u0, v1}, {-1, 1, u0, v0}, {1, 1, u1, v0}, {1, -1, u1, v1}};
-    Vertex vertices[4];
-    for (int i = 0; i < 4; ++i) {
-      vertices[i] = Vertex{{corners[i][0], corners[i][1], 0}, {}, 1.0f};
-      for (auto& pair : vertices[i].texcoord) {
-        pair[0] = corners[i][2];
-        pair[1] = corners[i][3];
-      }
-    }
-    const std::uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
-    ok_ = ok_ && MakeBuffer(vertices, sizeof vertices, D3D11_BIND_VERTEX_BUFFER, &vb_) &&
-          MakeBuffer(indices, sizeof indices, D3D11_BIND_INDEX_BUFFER, &ib_);
+    const auto vertices = QuorTest::ModuleQuad(u0, v0, u1, v1);
+    ok_ = ok_ && MakeBuffer(vertices.data(), sizeof vertices, D3D11_BIND_VERTEX_BUFFER, &vb_) &&
+          MakeBuffer(QuorTest::kModuleQuadIndices, sizeof QuorTest::kModuleQuadIndices, D3D11_BIND_INDEX_BUFFER, &ib_);
     // mvp and model identity (stored row by row), then the colour.
     float constants[36] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const float white[4] = {1, 1, 1, 1};
@@ -193,10 +156,6 @@ class EyeDraw {
     Release(vs_);
     Release(rtv_);
     Release(view_);
-    Release(target_);
-    Release(host_);
-    Release(context_);
-    Release(device_);
   }
 
   bool Ok() const { return ok_; }
@@ -215,7 +174,7 @@ class EyeDraw {
     context_->OMSetBlendState(blend_, nullptr, 0xFFFFFFFF);
     context_->PSSetShaderResources(0, 1, &view_);
     context_->PSSetSamplers(0, 1, &sampler_);
-    const UINT stride = sizeof(Vertex);
+    const UINT stride = sizeof(QuorTest::ModuleVertex);
     const UINT offset = 0;
     context_->IASetVertexBuffers(0, 1, &vb_, &stride, &offset);
     context_->IASetIndexBuffer(ib_, DXGI_FORMAT_R32_UINT, 0);
@@ -236,10 +195,11 @@ class EyeDraw {
 
   Kind kind_;
   bool ok_ = false;
-  ID3D11Device* device_ = nullptr;
+  QuorTest::D3D11TestDevice d3d_;
+  ID3D11Device* device_ = nullptr;  // d3d_'s
   ID3D11DeviceContext* context_ = nullptr;
-  ID3D11Texture2D* host_ = nullptr;
-  ID3D11Texture2D* target_ = nullptr;
+  Quor::ComPtr<ID3D11Texture2D> host_;
+  Quor::ComPtr<ID3D11Texture2D> target_;
   ID3D11ShaderResourceView* view_ = nullptr;
   ID3D11RenderTargetView* rtv_ = nullptr;
   ID3D11VertexShader* vs_ = nullptr;
@@ -258,7 +218,7 @@ class EyeDraw {
   UINT64 fenceValue_ = 0;
 };
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchMedians::Clock;
 
 template <typename Body>
 void Timed(benchmark::State& state, const char* name, Body body) {
@@ -274,8 +234,7 @@ void Timed(benchmark::State& state, const char* name, Body body) {
     samples.push_back(seconds * 1e3);
   }
   if (!samples.empty()) {
-    Medians()[name] = Median(samples);
-    state.counters["median_ms"] = Medians()[name];
+    BenchMedians::instance().record(state, name, samples, "median_ms");
     // The slow tail: what a frame budget has to absorb on a loaded machine.
     std::sort(samples.begin(), samples.end());
     state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
@@ -315,30 +274,25 @@ BENCHMARK(BM_GeneralDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTi
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const auto& m = Medians();
-  if (m.count("memcpy") != 0) {
-    const double base = m.at("memcpy");
-    std::printf("memcpy of one %ux%u RGBA8 eye: median %.3f ms\n", kWidth, kHeight, base);
-    if (m.count("copy") != 0) {
-      const double ratio = m.at("copy") / base;
-      std::printf("copy path (draw + fence wait): median %.3f ms, ratio %.2f (goal <= 1.5) %s\n", m.at("copy"), ratio,
-                  ratio <= 1.5 ? "OK" : "OVER");
+  if (!RunBenchmarks(argc, argv)) return 1;
+  const auto& m = BenchMedians::instance();
+  if (const auto base = m.find("memcpy")) {
+    std::printf("memcpy of one %ux%u RGBA8 eye: median %.3f ms\n", kWidth, kHeight, *base);
+    if (const auto r = m.ratio("copy", "memcpy")) {
+      std::printf("copy path (draw + fence wait): median %.3f ms, ratio %.2f (goal <= 1.5) %s\n", r->value, r->ratio,
+                  r->ratio <= 1.5 ? "OK" : "OVER");
     }
-    if (m.count("blended") != 0) {
-      std::printf("blended 1:1 (module alpha blend, linear at texel centres): median %.3f ms, ratio %.2f\n",
-                  m.at("blended"), m.at("blended") / base);
+    if (const auto r = m.ratio("blended", "memcpy")) {
+      std::printf("blended 1:1 (module alpha blend, linear at texel centres): median %.3f ms, ratio %.2f\n", r->value,
+                  r->ratio);
     }
-    if (m.count("compositor") != 0) {
+    if (const auto r = m.ratio("compositor", "memcpy")) {
       std::printf("compositor overlay (point, over alpha, right half of the display): median %.3f ms, ratio %.2f\n",
-                  m.at("compositor"), m.at("compositor") / base);
+                  r->value, r->ratio);
     }
-    if (m.count("general") != 0) {
-      const double ratio = m.at("general") / base;
-      std::printf("general draw (linear, tinted, blended): median %.3f ms, ratio %.2f (goal <= 8) %s\n",
-                  m.at("general"), ratio, ratio <= 8.0 ? "OK" : "OVER");
+    if (const auto r = m.ratio("general", "memcpy")) {
+      std::printf("general draw (linear, tinted, blended): median %.3f ms, ratio %.2f (goal <= 8) %s\n", r->value,
+                  r->ratio, r->ratio <= 8.0 ? "OK" : "OVER");
     }
   }
   return 0;

@@ -12,20 +12,19 @@
 #include <unistd.h>
 #include <zmq.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchDrive.h"
+#include "bench/BenchMedians.h"
+#include "bench/BenchRun.h"
+#include "bench/RawReqClient.h"
 #include "headset/ClientHeadset.h"
 #include "src/RuntimeCommon/QuorRPC.pb.h"
 
@@ -33,63 +32,11 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchMedians::Clock;
 namespace fs = std::filesystem;
 
 int gPort = 0;
 int gEchoPort = 0;
-
-std::map<std::string, double>& Medians() {
-  static std::map<std::string, double> medians;
-  return medians;
-}
-
-void RecordMedian(benchmark::State& state, const std::string& name, std::vector<double>& samples) {
-  if (samples.empty()) return;
-  std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-  const double median = samples[samples.size() / 2];
-  state.counters[name + "_median_us"] = median;
-  Medians()[name] = median;
-}
-
-double Us(Clock::time_point start) { return std::chrono::duration<double, std::micro>(Clock::now() - start).count(); }
-
-int FreePort() {
-  void* context = zmq_ctx_new();
-  void* socket = zmq_socket(context, ZMQ_REP);
-  zmq_bind(socket, "tcp://127.0.0.1:*");
-  char endpoint[256];
-  size_t size = sizeof endpoint;
-  zmq_getsockopt(socket, ZMQ_LAST_ENDPOINT, endpoint, &size);
-  const int port = std::atoi(std::strrchr(endpoint, ':') + 1);
-  zmq_close(socket);
-  zmq_ctx_term(context);
-  return port;
-}
-
-class RawClient {
- public:
-  explicit RawClient(int port) {
-    socket_ = zmq_socket(context_, ZMQ_REQ);
-    int linger = 0;
-    zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
-    zmq_connect(socket_, ("tcp://127.0.0.1:" + std::to_string(port)).c_str());
-  }
-  ~RawClient() {
-    zmq_close(socket_);
-    zmq_ctx_term(context_);
-  }
-  bool roundTrip(const std::string& payload) {
-    char buffer[512];
-    if (zmq_send(socket_, payload.data(), payload.size(), 0) < 0) return false;
-    zmq_pollitem_t item{socket_, 0, ZMQ_POLLIN, 0};
-    return zmq_poll(&item, 1, 1000) == 1 && zmq_recv(socket_, buffer, sizeof buffer, 0) > 0;
-  }
-
- private:
-  void* context_ = zmq_ctx_new();
-  void* socket_ = nullptr;
-};
 
 // A REP echo peer in a child process: the baseline pays the same process
 // boundary as the runtime does.
@@ -151,7 +98,7 @@ void BM_HmdPose(benchmark::State& state) {
       if (client->GetHmdPose(&pose) != QuorPublic::ErrorCode::None) state.SkipWithError("GetHmdPose failed");
       benchmark::DoNotOptimize(pose);
     }
-    poseUs.push_back(Us(start) / kBatch);
+    poseUs.push_back(BenchMedians::ElapsedUs(start) / kBatch);
     start = Clock::now();
     for (int i = 0; i < kBatch; ++i) {
       std::lock_guard<std::mutex> lock(mutex);
@@ -159,14 +106,15 @@ void BM_HmdPose(benchmark::State& state) {
       benchmark::DoNotOptimize(destination);
       benchmark::ClobberMemory();
     }
-    copyUs.push_back(Us(start) / kBatch);
+    copyUs.push_back(BenchMedians::ElapsedUs(start) / kBatch);
   }
-  RecordMedian(state, "pose", poseUs);
-  RecordMedian(state, "copy", copyUs);
+  auto& medians = BenchMedians::instance();
+  medians.record(state, "pose", poseUs, "pose_median_us");
+  medians.record(state, "copy", copyUs, "copy_median_us");
 }
 
 void BM_RuntimeInfo(benchmark::State& state) {
-  RawClient runtime(gPort), echo(gEchoPort);
+  RawReqClient runtime(gPort), echo(gEchoPort);
   const std::string request = RuntimeInfoRequest();
   std::vector<double> runtimeUs, echoUs;
   for (auto _ : state) {
@@ -175,16 +123,17 @@ void BM_RuntimeInfo(benchmark::State& state) {
       state.SkipWithError("echo round trip failed");
       break;
     }
-    echoUs.push_back(Us(start));
+    echoUs.push_back(BenchMedians::ElapsedUs(start));
     start = Clock::now();
     if (!runtime.roundTrip(request)) {
       state.SkipWithError("runtime round trip failed");
       break;
     }
-    runtimeUs.push_back(Us(start));
+    runtimeUs.push_back(BenchMedians::ElapsedUs(start));
   }
-  RecordMedian(state, "runtime", runtimeUs);
-  RecordMedian(state, "echo", echoUs);
+  auto& medians = BenchMedians::instance();
+  medians.record(state, "runtime", runtimeUs, "runtime_median_us");
+  medians.record(state, "echo", echoUs, "echo_median_us");
 }
 
 BENCHMARK(BM_HmdPose)->MinTime(2.0)->UseRealTime();
@@ -194,39 +143,34 @@ BENCHMARK(BM_RuntimeInfo)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char** argv) {
   // A private drive: the client reads the runtime's port from its configuration file.
-  const fs::path drive = fs::temp_directory_path() / ("quor-headset-bench-" + std::to_string(getpid()));
-  fs::create_directories(drive / "ProgramData" / "QUOR");
-  setenv("QUOR_DRIVE_C", drive.c_str(), 1);
-  gPort = FreePort();
-  gEchoPort = FreePort();
-  std::ofstream(drive / "ProgramData" / "QUOR" / "QuorVR.config")
-      << "RUNTIME_IPC_PORT=" << gPort << "\nAUTOSTART_SERVICE=false\n";
+  gPort = FreeLoopbackPort();
+  gEchoPort = FreeLoopbackPort();
+  BenchDrive drive("RUNTIME_IPC_PORT=" + std::to_string(gPort) + "\nAUTOSTART_SERVICE=false\n");
   const pid_t runtime = StartRuntime(gPort);
   const pid_t echo = StartEchoPeer(gEchoPort);
-  {
-    RawClient probe(gPort);
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (!probe.roundTrip(RuntimeInfoRequest()) && Clock::now() < deadline) {
-    }
+  // A REQ socket whose request went unanswered can send no other: a new one
+  // for each try.
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (!RawReqClient(gPort).roundTrip(RuntimeInfoRequest()) && Clock::now() < deadline) {
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const auto& medians = Medians();
-  if (medians.count("pose") && medians.count("copy")) {
-    const double ratio = medians.at("pose") / medians.at("copy");
+  const bool ran = RunBenchmarks(argc, argv);
+  const auto& medians = BenchMedians::instance();
+  if (const auto r = medians.ratio("pose", "copy")) {
     std::printf("GetHmdPose: median %.3f us (goal <= 1), memcpy of 784 bytes under a mutex %.3f us, ratio %.2f (goal <= 3) %s\n",
-                medians.at("pose"), medians.at("copy"), ratio, ratio <= 3 && medians.at("pose") <= 1 ? "OK" : "OVER");
+                r->value, r->base, r->ratio, r->ratio <= 3 && r->value <= 1 ? "OK" : "OVER");
   }
-  if (medians.count("runtime") && medians.count("echo")) {
-    const double ratio = medians.at("runtime") / medians.at("echo");
-    std::printf("RUNTIMEINFO: median %.1f us, raw REP echo %.1f us, ratio %.2f (goal <= 1.3) %s\n", medians.at("runtime"),
-                medians.at("echo"), ratio, ratio <= 1.3 ? "OK" : "OVER");
+  if (const auto r = medians.ratio("runtime", "echo")) {
+    std::printf("RUNTIMEINFO: median %.1f us, raw REP echo %.1f us, ratio %.2f (goal <= 1.3) %s\n", r->value, r->base,
+                r->ratio, r->ratio <= 1.3 ? "OK" : "OVER");
   }
-  kill(runtime, SIGTERM);
-  kill(echo, SIGKILL);
-  waitpid(runtime, nullptr, 0);
-  waitpid(echo, nullptr, 0);
-  fs::remove_all(drive);
-  return 0;
+  // A start that failed left -1, which kill would take for every process.
+  if (runtime > 0) {
+    kill(runtime, SIGTERM);
+    waitpid(runtime, nullptr, 0);
+  }
+  if (echo > 0) {
+    kill(echo, SIGKILL);
+    waitpid(echo, nullptr, 0);
+  }
+  return ran ? 0 : 1;
 }

@@ -12,12 +12,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchMedians.h"
+#include "bench/BenchRun.h"
 #include "render/image/Image.h"
 
 namespace {
@@ -122,21 +122,10 @@ void BM_BaselineLibpngDecode(benchmark::State& state) {
 BENCHMARK(BM_ImageDecodePng)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BaselineLibpngDecode)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> medians;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  UseBenchDrive();
+  BenchDrive drive;
   // Both decodes must agree before their times mean anything.
   Quor::Image image;
   std::unique_ptr<uint8_t[]> direct;
@@ -148,17 +137,11 @@ int main(int argc, char** argv) {
   }
   std::printf("test image: %u x %u RGBA, %zu bytes of PNG\n", kSide, kSide, TestFile().size());
 
-  benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  auto module = reporter.medians.find("BM_ImageDecodePng");
-  auto base = reporter.medians.find("BM_BaselineLibpngDecode");
-  if (module == reporter.medians.end() || base == reporter.medians.end()) return 0;  // filtered run
-  const double ratio = module->second / base->second;
-  const bool ok = ratio <= 1.15;
+  if (!RunBenchmarks(argc, argv)) return 1;
+  const auto r = BenchMedians::instance().ratio("BM_ImageDecodePng", "BM_BaselineLibpngDecode");
+  if (!r) return 0;  // filtered run
+  const bool ok = r->ratio <= 1.15;
   std::printf("\nPNG decode 1024 x 1024 RGBA: module %.2f ms, direct libpng %.2f ms, ratio %.3fx; goal <= 1.15x: %s\n",
-              module->second, base->second, ratio, ok ? "met" : "NOT MET");
+              r->value, r->base, r->ratio, ok ? "met" : "NOT MET");
   return ok ? 0 : 1;
 }

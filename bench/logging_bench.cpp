@@ -7,19 +7,14 @@
 // send meets the steady state of a missing collector: the queue is full and
 // the record is dropped at once.
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <zmq.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench/BenchDrive.h"
+#include "bench/BenchMedians.h"
+#include "bench/BenchRun.h"
 #include "common/logging/LogStream.h"
 #include "ipc/ZmqContext.h"
 
@@ -27,33 +22,6 @@ namespace {
 
 const std::string kLine(100, 'd');
 int gDeadPort = 0;
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    std::perror("free port");
-    std::exit(2);
-  }
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-// A private C: drive whose configuration points the log sender at a port
-// nobody listens on; must be in place before the first log line.
-void PrepareEnvironment() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::exit(2);
-  setenv("QUOR_DRIVE_C", pattern.c_str(), 1);
-  std::filesystem::path dir = std::filesystem::path(pattern) / "ProgramData" / "QUOR";
-  std::filesystem::create_directories(dir);
-  gDeadPort = FreePort();
-  std::ofstream(dir / "QuorVR.config") << "LOG_SEND_PORT=" << gDeadPort << "\n";
-}
 
 void BM_RawZmqSend(benchmark::State& state) {
   void* socket = zmq_socket(Quor::ZmqContext::get(), ZMQ_PUSH);
@@ -76,46 +44,18 @@ void BM_SendLog(benchmark::State& state) {
 BENCHMARK(BM_RawZmqSend)->Repetitions(9)->DisplayAggregatesOnly();
 BENCHMARK(BM_SendLog)->Repetitions(9)->DisplayAggregatesOnly();
 
-// Keeps the medians to print the ratio once both are known.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.aggregate_name == "median") medianNs_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  // 0 when the goals are met.
-  int summarize() const {
-    auto raw = medianNs_.find("BM_RawZmqSend");
-    auto log = medianNs_.find("BM_SendLog");
-    if (raw == medianNs_.end() || log == medianNs_.end()) return 0;  // filtered out
-    double ratio = log->second / raw->second;
-    std::printf("SendLog median %.0f ns (goal <= 2000 ns); raw zmq_send median %.0f ns; ratio %.2f (goal <= 2.00)\n",
-                log->second, raw->second, ratio);
-    return log->second <= 2000.0 && ratio <= 2.0 ? 0 : 1;
-  }
-
- private:
-  std::map<std::string, double> medianNs_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  PrepareEnvironment();
-  // The two are compared with each other: interleave their repetitions so
-  // that a change of load on the machine falls on both alike.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return reporter.summarize();
+  // A private drive whose configuration points the log sender at a port
+  // nobody listens on; in place before the first log line.
+  gDeadPort = FreeLoopbackPort();
+  BenchDrive drive("LOG_SEND_PORT=" + std::to_string(gDeadPort) + "\n");
+  // The two are compared with each other: their repetitions interleaved.
+  if (!RunBenchmarks(argc, argv, true)) return 1;
+  const auto r = BenchMedians::instance().ratio("BM_SendLog", "BM_RawZmqSend");
+  if (!r) return 0;  // filtered out
+  std::printf("SendLog median %.0f ns (goal <= 2000 ns); raw zmq_send median %.0f ns; ratio %.2f (goal <= 2.00)\n",
+              r->value, r->base, r->ratio);
+  return r->value <= 2000.0 && r->ratio <= 2.0 ? 0 : 1;
 }

@@ -14,11 +14,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
-#include <vector>
+#include <stdexcept>
 
 #include "bench/BenchDrive.h"
+#include "bench/BenchMedians.h"
+#include "bench/BenchRun.h"
+#include "bench/EyePattern.h"
 #include "render/core/BackendFactory.h"
 #include "render/core/ICamera.h"
 #include "render/core/IEntity.h"
@@ -29,36 +30,28 @@
 #include "render/core/QuadMesh.h"
 #include "render/d3d11/ComPtr.h"
 #include "render/d3d11/RenderTexture_D3D.h"
+#include "tests/support/D3D11TestDevice.h"
+#include "tests/support/ModuleQuad.h"
 
 namespace {
 
 using Quor::ComPtr;
 
-constexpr UINT kWidth = 1440;
-constexpr UINT kHeight = 1600;
+constexpr UINT kWidth = kEyeWidth;
+constexpr UINT kHeight = kEyeHeight;
 
-// The host: a device and an eye texture with a pattern in it.
+// The host: the tests' host device and an eye texture with the pattern in it.
 struct Host {
   Host() {
-    D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.put(),
-                      nullptr, context.put());
-    if (!device) return;
-    std::vector<uint8_t> pixels(size_t{kWidth} * kHeight * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 131 + (i >> 11));
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = kWidth;
-    desc.Height = kHeight;
-    desc.MipLevels = desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
-    const D3D11_SUBRESOURCE_DATA initial{pixels.data(), kWidth * 4, 0};
-    device->CreateTexture2D(&desc, &initial, texture.put());
+    if (!d3d.ok()) return;
+    try {
+      eye = d3d.texture(kWidth, kHeight, EyePattern().data());
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "render_bench: %s\n", e.what());
+    }
   }
-  ComPtr<ID3D11Device> device;
-  ComPtr<ID3D11DeviceContext> context;
-  ComPtr<ID3D11Texture2D> texture;
+  QuorTest::D3D11TestDevice d3d;
+  ComPtr<ID3D11Texture2D> eye;
 };
 
 Host& TheHost() {
@@ -69,7 +62,7 @@ Host& TheHost() {
 void BM_ModuleCopyPath(benchmark::State& state) {
   Host& host = TheHost();
   Quor_DX11Texture descriptor;
-  descriptor.texture = host.texture.get();
+  descriptor.texture = host.eye.get();
   auto backend = Quor::createBackendForTexture(descriptor);
   auto target = backend->createRenderTexture(kWidth, kHeight, Quor::SharedTextureAccess::Write);
   auto entity = backend->createEntity();
@@ -88,13 +81,13 @@ void BM_ModuleCopyPath(benchmark::State& state) {
 class DirectCopy {
  public:
   explicit DirectCopy(Host& host) : host_(host) {
-    ID3D11Device* d = host.device.get();
+    ID3D11Device* d = host.d3d.device.get();
     D3D11_TEXTURE2D_DESC desc{};
-    host.texture->GetDesc(&desc);
+    host.eye->GetDesc(&desc);
     desc.MiscFlags = D3D11_RESOURCE_MISC_SHARED;
     d->CreateTexture2D(&desc, nullptr, target_.put());
     d->CreateRenderTargetView(target_.get(), nullptr, rtv_.put());
-    d->CreateShaderResourceView(host.texture.get(), nullptr, srv_.put());
+    d->CreateShaderResourceView(host.eye.get(), nullptr, srv_.put());
     using QuorShaderPrograms::Descriptor;
     using QuorShaderPrograms::Program;
     using QuorShaderPrograms::Stage;
@@ -102,26 +95,13 @@ class DirectCopy {
     const auto ps = Descriptor(Program::PureTexture, Stage::Pixel);
     d->CreateVertexShader(vs.data(), vs.size(), nullptr, vs_.put());
     d->CreatePixelShader(ps.data(), ps.size(), nullptr, ps_.put());
-    const D3D11_INPUT_ELEMENT_DESC elements[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 3, DXGI_FORMAT_R32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    };
-    d->CreateInputLayout(elements, 5, vs.data(), vs.size(), layout_.put());
+    d->CreateInputLayout(QuorTest::kModuleInputLayout, 5, vs.data(), vs.size(), layout_.put());
     // The default bounds: corners (x0, y0) (x0, y1) (x1, y1) (x1, y0) get
     // (0, 0) (0, 1) (1, 1) (1, 0).
-    const float corners[4][4] = {{-1, -1, 0, 0}, {-1, 1, 0, 1}, {1, 1, 1, 1}, {1, -1, 1, 0}};
-    float vertices[4][10];
-    for (int i = 0; i < 4; ++i) {
-      const float v[10] = {corners[i][0], corners[i][1], 0, corners[i][2], corners[i][3],
-                           corners[i][2], corners[i][3], corners[i][2], corners[i][3], 1.0f};
-      std::memcpy(vertices[i], v, sizeof v);
-    }
-    const uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
-    MakeBuffer(vertices, sizeof vertices, D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_IMMUTABLE, vb_);
-    MakeBuffer(indices, sizeof indices, D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_IMMUTABLE, ib_);
+    const auto vertices = QuorTest::ModuleQuad(0, 1, 1, 0);
+    MakeBuffer(vertices.data(), sizeof vertices, D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_IMMUTABLE, vb_);
+    MakeBuffer(QuorTest::kModuleQuadIndices, sizeof QuorTest::kModuleQuadIndices, D3D11_BIND_INDEX_BUFFER,
+               D3D11_USAGE_IMMUTABLE, ib_);
     // mvp (the depth-range matrix times the identity, as rows), model, colour.
     const float constants[36] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0,
                                  0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1};
@@ -137,8 +117,8 @@ class DirectCopy {
     raster.FillMode = D3D11_FILL_SOLID;
     raster.CullMode = D3D11_CULL_BACK;
     d->CreateRasterizerState(&raster, rasterizer_.put());
-    host.device.as(device5_);
-    host.context.as(context4_);
+    host.d3d.device.as(device5_);
+    host.d3d.context.as(context4_);
     event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   }
   ~DirectCopy() {
@@ -148,7 +128,7 @@ class DirectCopy {
   bool ok() const { return vs_ && ps_ && layout_ && vb_ && ib_ && cb_ && rtv_ && srv_ && device5_ && context4_ && event_; }
 
   void drawAndWait() {
-    ID3D11DeviceContext* c = host_.context.get();
+    ID3D11DeviceContext* c = host_.d3d.context.get();
     ID3D11RenderTargetView* rtv = rtv_.get();
     c->OMSetRenderTargets(1, &rtv, nullptr);
     c->RSSetState(rasterizer_.get());
@@ -165,7 +145,7 @@ class DirectCopy {
     c->PSSetShaderResources(0, 1, &srv);
     ID3D11SamplerState* sampler = sampler_.get();
     c->PSSetSamplers(0, 1, &sampler);
-    const UINT stride = 40, offset = 0;
+    const UINT stride = sizeof(QuorTest::ModuleVertex), offset = 0;
     ID3D11Buffer* vb = vb_.get();
     c->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
     c->IASetIndexBuffer(ib_.get(), DXGI_FORMAT_R32_UINT, 0);
@@ -184,7 +164,7 @@ class DirectCopy {
   void MakeBuffer(const void* data, UINT bytes, UINT bind, D3D11_USAGE usage, ComPtr<ID3D11Buffer>& out) {
     D3D11_BUFFER_DESC desc{bytes, usage, bind, 0, 0, 0};
     const D3D11_SUBRESOURCE_DATA initial{data, 0, 0};
-    host_.device->CreateBuffer(&desc, &initial, out.put());
+    host_.d3d.device->CreateBuffer(&desc, &initial, out.put());
   }
 
   Host& host_;
@@ -215,41 +195,21 @@ void BM_DirectCopyPath(benchmark::State& state) {
 BENCHMARK(BM_ModuleCopyPath)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DirectCopyPath)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> medians;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  UseBenchDrive();
-  if (!TheHost().texture) {
+  BenchDrive drive;
+  if (!TheHost().eye) {
     std::fprintf(stderr, "render_bench: no Direct3D 11 device\n");
     return 2;
   }
   // The rasteriser's workers make wall times follow the machine's load:
   // repetitions of the two interleaved, so a busy spell hits both alike.
-  std::vector<char*> args(argv, argv + argc);
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  auto module = reporter.medians.find("BM_ModuleCopyPath");
-  auto direct = reporter.medians.find("BM_DirectCopyPath");
-  if (module == reporter.medians.end() || direct == reporter.medians.end()) return 0;  // filtered run
-  const double ratio = module->second / direct->second;
-  const bool ok = ratio <= 1.1;
-  std::printf("\ncopy path 1440x1600: module median %.1f us, direct %.1f us, ratio %.3fx; goal <= 1.1x: %s\n",
-              module->second, direct->second, ratio, ok ? "met" : "NOT MET");
+  if (!RunBenchmarks(argc, argv, true)) return 1;
+  const auto r = BenchMedians::instance().ratio("BM_ModuleCopyPath", "BM_DirectCopyPath");
+  if (!r) return 0;  // filtered run
+  const bool ok = r->ratio <= 1.1;
+  std::printf("\ncopy path 1440x1600: module median %.1f us, direct %.1f us, ratio %.3fx; goal <= 1.1x: %s\n", r->value,
+              r->base, r->ratio, ok ? "met" : "NOT MET");
   return ok ? 0 : 1;
 }

@@ -3,28 +3,27 @@
 // in the same run. Goal: the requester's median at most 1.25x the raw one.
 // The time includes the hand-over to the messaging thread and back, which a
 // raw socket used on the caller's own thread does not pay.
-#include "bench/BenchDrive.h"
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 #include <zmq.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchDrive.h"
+#include "bench/BenchMedians.h"
+#include "bench/BenchRun.h"
+#include "bench/RawReqClient.h"
 #include "ipc/RemoteRequester.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchMedians::Clock;
 
 void* Context() {
   static void* context = zmq_ctx_new();
@@ -56,6 +55,7 @@ class EchoPeer {
 
  private:
   void run() {
+    pthread_setname_np(pthread_self(), "bench-echo");
     while (!stop_) {
       zmq_msg_t msg;
       zmq_msg_init(&msg);
@@ -72,52 +72,11 @@ class EchoPeer {
 
 const std::string kPayload(64, 'r');  // about the size of a heartbeat command
 
-std::map<std::string, double>& Medians() {
-  static std::map<std::string, double> medians;
-  return medians;
-}
-
-void RecordMedian(benchmark::State& state, const std::string& name, std::vector<double>& samplesUs) {
-  if (samplesUs.empty()) return;
-  std::nth_element(samplesUs.begin(), samplesUs.begin() + samplesUs.size() / 2, samplesUs.end());
-  const double median = samplesUs[samplesUs.size() / 2];
-  state.counters[name + "_median_us"] = median;
-  Medians()[name] = median;
-}
-
-// A raw libzmq REQ socket in a context of its own, as the module's socket is
-// (the peer is another process in real use, with its own I/O thread).
-class RawClient {
- public:
-  explicit RawClient(int port) {
-    socket_ = zmq_socket(context_, ZMQ_REQ);
-    int linger = 0;
-    zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
-    zmq_connect(socket_, ("tcp://127.0.0.1:" + std::to_string(port)).c_str());
-  }
-  ~RawClient() {
-    zmq_close(socket_);
-    zmq_ctx_term(context_);
-  }
-  bool roundTrip(const std::string& payload) {
-    char buffer[256];
-    if (zmq_send(socket_, payload.data(), payload.size(), 0) < 0) return false;
-    zmq_pollitem_t item{socket_, 0, ZMQ_POLLIN, 0};
-    return zmq_poll(&item, 1, 1000) == 1 && zmq_recv(socket_, buffer, sizeof buffer, 0) >= 0;
-  }
-
- private:
-  void* context_ = zmq_ctx_new();
-  void* socket_ = nullptr;
-};
-
-double Us(Clock::time_point start) { return std::chrono::duration<double, std::micro>(Clock::now() - start).count(); }
-
 // Each iteration makes one raw round trip and one through the requester, each
 // timed on its own, so that a busy machine slows both alike.
 void BM_RoundTrip(benchmark::State& state) {
   EchoPeer rawPeer, requesterPeer;
-  RawClient raw(rawPeer.port());
+  RawReqClient raw(rawPeer.port());
   const int port = requesterPeer.port();
   Quor::RemoteRequester requester("Bench", {[port] { return port; }, [](int) {}});
   std::vector<double> rawUs, requesterUs;
@@ -127,7 +86,7 @@ void BM_RoundTrip(benchmark::State& state) {
       state.SkipWithError("raw round trip failed");
       break;
     }
-    rawUs.push_back(Us(start));
+    rawUs.push_back(BenchMedians::ElapsedUs(start));
 
     start = Clock::now();
     auto reply = requester.SendRequest(kPayload, 1000).get();
@@ -135,10 +94,11 @@ void BM_RoundTrip(benchmark::State& state) {
       state.SkipWithError("requester round trip failed");
       break;
     }
-    requesterUs.push_back(Us(start));
+    requesterUs.push_back(BenchMedians::ElapsedUs(start));
   }
-  RecordMedian(state, "raw", rawUs);
-  RecordMedian(state, "requester", requesterUs);
+  auto& medians = BenchMedians::instance();
+  medians.record(state, "raw", rawUs, "raw_median_us");
+  medians.record(state, "requester", requesterUs, "requester_median_us");
 }
 
 BENCHMARK(BM_RoundTrip)->MinTime(2.0)->UseRealTime();
@@ -146,15 +106,11 @@ BENCHMARK(BM_RoundTrip)->MinTime(2.0)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  UseBenchDrive();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const auto& medians = Medians();
-  if (medians.count("raw") && medians.count("requester")) {
-    const double ratio = medians.at("requester") / medians.at("raw");
-    std::printf("requester round trip: median %.1f us, raw REQ/REP %.1f us, ratio %.2f (goal <= 1.25) %s\n",
-                medians.at("requester"), medians.at("raw"), ratio, ratio <= 1.25 ? "OK" : "OVER");
+  BenchDrive drive;
+  if (!RunBenchmarks(argc, argv)) return 1;
+  if (const auto r = BenchMedians::instance().ratio("requester", "raw")) {
+    std::printf("requester round trip: median %.1f us, raw REQ/REP %.1f us, ratio %.2f (goal <= 1.25) %s\n", r->value,
+                r->base, r->ratio, r->ratio <= 1.25 ? "OK" : "OVER");
   }
   return 0;
 }

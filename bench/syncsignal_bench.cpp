@@ -8,25 +8,24 @@
 // acknowledgement event; the signaller only signals once the child has said it
 // is about to wait, and then gives it a moment to block, because a SyncSignal
 // deliberately drops a signal that arrives before its wait.
-#include "bench/BenchDrive.h"
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchDrive.h"
+#include "bench/BenchMedians.h"
+#include "bench/BenchRun.h"
 #include "common/platform/Text.h"
 #include "ipc/SharedMemoryRegion.h"
 #include "ipc/SyncSignal.h"
@@ -35,7 +34,7 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchMedians::Clock;
 
 struct Record {
   std::atomic<int> aboutToWait;
@@ -83,11 +82,6 @@ int RunChild(const std::string& kind, const std::string& base) {
     SetEvent(ack);
   }
   return 0;
-}
-
-std::map<std::string, double>& Medians() {
-  static std::map<std::string, double> medians;
-  return medians;
 }
 
 void WakeAcrossProcesses(benchmark::State& state, const std::string& kind) {
@@ -147,12 +141,7 @@ void WakeAcrossProcesses(benchmark::State& state, const std::string& kind) {
   region.reset();
   CloseHandle(mapping);
 
-  if (!samples.empty()) {
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    const double median = samples[samples.size() / 2];
-    state.counters["median_us"] = median;
-    Medians()[kind] = median;
-  }
+  BenchMedians::instance().record(state, kind, samples, "median_us");
 }
 
 void BM_RawEventWake(benchmark::State& state) { WakeAcrossProcesses(state, "raw"); }
@@ -174,15 +163,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  UseBenchDrive();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const auto& medians = Medians();
-  if (medians.count("raw") && medians.count("signal")) {
-    const double median = medians.at("signal");
+  BenchDrive drive;
+  if (!RunBenchmarks(argc, argv)) return 1;
+  if (const auto r = BenchMedians::instance().ratio("signal", "raw")) {
     std::printf("sync signal wake-up across processes: median %.1f us (goal <= 50) %s; bare event %.1f us, ratio %.2f\n",
-                median, median <= 50.0 ? "OK" : "OVER", medians.at("raw"), median / medians.at("raw"));
+                r->value, r->value <= 50.0 ? "OK" : "OVER", r->base, r->ratio);
   }
   return 0;
 }
