@@ -3,6 +3,7 @@
 
 #include "common/errors/CurrentExceptionText.h"
 #include "common/logging/LogStream.h"
+#include "plugin/ModuleExit.h"
 #include "plugin/ModulePin.h"
 #include "plugin/PluginState.h"
 #include "plugin/QuorUnityFuncs.h"
@@ -11,8 +12,18 @@ using Quor::PluginState;
 
 namespace {
 
-// Torn down with the module (or at process exit, whichever comes first).
-PluginState gState;
+// The module-wide state, torn down with the module: at process exit, as the
+// module pins itself at load.
+struct ModuleState {
+  PluginState state;
+  ~ModuleState() {
+    // The client's teardown would wait for its threads, which Windows has
+    // already ended at this point: the process would hang at exit.
+    if (Quor::ThreadsEndedByProcessExit()) state.abandonClient();
+  }
+};
+ModuleState gModule;
+PluginState& gState = gModule.state;
 
 template <class Fn, class Result>
 Result Guarded(const char* context, Result fallback, Fn&& fn) noexcept {

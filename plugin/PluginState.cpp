@@ -92,6 +92,8 @@ void PluginState::destroyResources() {
   layers_.clear();
 }
 
+void PluginState::abandonClient() noexcept { static_cast<void>(client_.release()); }
+
 void PluginState::resetState() {
   destroyResources();
   initGraphics();

@@ -32,6 +32,11 @@ class PluginState {
   void handleDeviceEvent(UnityGfxDeviceEventType event);
   void destroyResources();
   void resetState();
+  // The process is ending and the system has already ended every other
+  // thread: the client is let go without its teardown, which would wait for
+  // its threads (and for locks they may have held) forever. The system takes
+  // back what it held; the services notice its silence as for a killed host.
+  void abandonClient() noexcept;
 
   QuorPublic::ErrorCode isCompositorReady(bool* outReady) const;
   // The flags of `info` are read as bytes, any but 0 being true.
