@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -14,20 +15,33 @@ namespace QuorHost {
 
 namespace {
 
+// The threads that ran before the plug-in was loaded: the main thread and
+// any the sanitizer's runtime started (ThreadSanitizer's background thread,
+// which carries the program's name). Written once, before any other thread.
+std::set<std::string> gEarlyTasks;
+
+std::set<std::string> Tasks() {
+  std::set<std::string> tasks;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    tasks.insert(task.path().filename().string());
+  }
+  return tasks;
+}
+
 // Threads that live for the process and are never ended: the message
 // library's background threads and the device's raster pool.
 bool LivesForTheProcess(const std::string& name) {
   return name.rfind("ZMQbg", 0) == 0 || name.rfind("quor-raster", 0) == 0;
 }
 
-// The names of the threads other than the main thread and those that live
+// The names of the threads other than the early ones and those that live
 // for the process, comma-separated.
 std::string OtherThreads() {
   std::string names;
-  const std::string self = std::to_string(getpid());
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    if (task.path().filename() == self) continue;
+    if (gEarlyTasks.count(task.path().filename().string())) continue;
     std::ifstream comm(task.path() / "comm");
     std::string name;
     // A thread that ended between the listing and the read is gone.
@@ -52,6 +66,13 @@ void WaitForOtherThreads() {
 
 }  // namespace
 
-void SettleThreadsAtExit() { std::atexit(WaitForOtherThreads); }
+void SettleThreadsAtExit() {
+  // ThreadSanitizer starts its background thread at the first thread
+  // creation: one short thread now makes it an early one.
+  std::thread([] {}).join();
+  gEarlyTasks = Tasks();
+  gEarlyTasks.insert(std::to_string(getpid()));
+  std::atexit(WaitForOtherThreads);
+}
 
 }  // namespace QuorHost
