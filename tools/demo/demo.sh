@@ -143,20 +143,21 @@ echo
 echo "-- the compositor's statistics"
 sed -n '/statistics:/,$p' "$out/compositor.log"
 echo
+# The host's own time for its frames (the nominal time if it printed none).
+host_seconds=$(sed -n 's/^quor-host: frames [0-9]* in \([0-9.]*\) s.*/\1/p' "$out/host.log" | tail -n 1)
 # Per layer: C refreshes showed a frame of it, R of them the frame of the
 # refresh before; latency median L ms.
 sed -n 's/.*layer \([^:]*\): composed \([0-9]*\), repeated \([0-9]*\), latency median \([0-9.]*\) ms.*/\1 \2 \3 \4/p' \
   "$out/compositor.log" | while read -r guid composed repeated latency; do
   new=$((composed - repeated))
   share=$(awk -v n="$new" -v c="$composed" 'BEGIN { if (c > 0) printf "%.1f", 100 * n / c; else print "0" }')
-  rate=$(awk -v n="$new" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+  rate=$(awk -v n="$new" -v s="${host_seconds:-$seconds}" 'BEGIN { printf "%.1f", n / s }')
   echo "-- layer $guid: $new new frames composed, $repeated refreshes repeated a frame ($share% of the refreshes showing the layer composed a new frame), $rate new frames per second, latency from slot time stamp to composition median $latency ms"
 done
 # The counts above are the compositor's over its refreshes that showed the
 # layer: they must cover the host's frames and not the time after them
 # (refreshes that repeat the host's last frame while it unloads and exits
 # would count as frames the host failed to deliver).
-host_seconds=$(sed -n 's/^quor-host: frames [0-9]* in \([0-9.]*\) s.*/\1/p' "$out/host.log" | tail -n 1)
 if [ -n "$host_seconds" ]; then
   longest=$(sed -n 's/.*layer [^:]*: composed \([0-9]*\),.*/\1/p' "$out/compositor.log" | sort -n | tail -n 1)
   # 90 Hz, the compositor's default, with room for the start and the stop.
