@@ -44,8 +44,11 @@ ID3D11Texture2D* HostDevice::createEyeTexture(int width, int height) {
   desc.ArraySize = 1;
   desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
   desc.SampleDesc.Count = 1;
-  desc.Usage = D3D11_USAGE_DEFAULT;
-  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+  // Drawn on the CPU straight into its memory: no upload, which was a copy
+  // of each eye per frame on the render thread.
+  desc.Usage = D3D11_USAGE_DYNAMIC;
+  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
   ID3D11Texture2D* texture = nullptr;
   HRESULT hr = impl_->device->CreateTexture2D(&desc, nullptr, &texture);
   if (FAILED(hr)) Fail("CreateTexture2D", hr);
@@ -56,9 +59,14 @@ void HostDevice::release(ID3D11Texture2D* texture) {
   if (texture) texture->Release();
 }
 
-void HostDevice::upload(ID3D11Texture2D* texture, const uint32_t* pixels, int width) {
-  impl_->context->UpdateSubresource(texture, 0, nullptr, pixels, static_cast<UINT>(width) * 4u, 0);
+uint32_t* HostDevice::map(ID3D11Texture2D* texture, size_t* rowPitch) {
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  if (FAILED(impl_->context->Map(texture, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) return nullptr;
+  *rowPitch = mapped.RowPitch;
+  return static_cast<uint32_t*>(mapped.pData);
 }
+
+void HostDevice::unmap(ID3D11Texture2D* texture) { impl_->context->Unmap(texture, 0); }
 
 bool HostDeviceAvailable() { return true; }
 

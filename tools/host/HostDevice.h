@@ -2,6 +2,7 @@
 // platform's device (the software stand-in here).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,13 +21,18 @@ class HostDevice {
 
   ID3D11Device* device() const;
 
-  // An RGBA8 texture the plug-in can read and the host can write; the
+  // An RGBA8 texture the plug-in can read and the host can write, a
+  // dynamic one that the host draws into where it lies (see map); the
   // caller owns the reference.
   ID3D11Texture2D* createEyeTexture(int width, int height);
   static void release(ID3D11Texture2D* texture);
 
-  // Copies width*height RGBA8 pixels (rows in memory order) into the texture.
-  void upload(ID3D11Texture2D* texture, const uint32_t* pixels, int width);
+  // The texture's memory for the host to draw all of it anew (the old
+  // contents are gone): RGBA8 rows of `rowPitch` bytes each, in memory
+  // order; null on failure. Every map is followed by an unmap before the
+  // plug-in reads the texture. Render thread only.
+  uint32_t* map(ID3D11Texture2D* texture, size_t* rowPitch);
+  void unmap(ID3D11Texture2D* texture);
 
  private:
   struct Impl;

@@ -12,7 +12,8 @@ HostDevice::~HostDevice() = default;
 ID3D11Device* HostDevice::device() const { return nullptr; }
 ID3D11Texture2D* HostDevice::createEyeTexture(int, int) { return nullptr; }
 void HostDevice::release(ID3D11Texture2D*) {}
-void HostDevice::upload(ID3D11Texture2D*, const uint32_t*, int) {}
+uint32_t* HostDevice::map(ID3D11Texture2D*, size_t*) { return nullptr; }
+void HostDevice::unmap(ID3D11Texture2D*) {}
 bool HostDeviceAvailable() { return false; }
 
 }  // namespace QuorHost

@@ -90,9 +90,10 @@ void HostRunner::scriptThread(const std::atomic<bool>& stop) {
   stats_.seconds = elapsed();
   stats_.memory = ReadResidentMemory();
   for (const auto& layer : layers_) {
-    // The pixel buffers, and the device's copies of them in the textures.
+    // The textures, and pixel buffers where they are drawn elsewhere.
     for (int eye = 0; eye < 2; ++eye) {
-      stats_.eyeBufferBytes += layer.pixels[eye].size() * 4 * (layer.texture[eye] ? 2 : 1);
+      stats_.eyeBufferBytes += layer.pixels[eye].size() * 4;
+      if (layer.texture[eye]) stats_.eyeBufferBytes += size_t(layer.width) * layer.height * 4;
     }
   }
   // Always said, --quiet or not: whoever measures the frames (the demo)
@@ -195,7 +196,7 @@ void HostRunner::prepareFrame(uint64_t frame) {
       layer.scene.emplace(size[0], size[1]);
       layer.drawnFrames = 0;
       for (int eye = 0; eye < 2; ++eye) {
-        layer.pixels[eye].assign(size_t(size[0]) * size[1], 0);
+        layer.pixels[eye].clear();
         if (device_) layer.texture[eye] = device_->createEyeTexture(size[0], size[1]);
       }
     }
@@ -228,6 +229,38 @@ void HostRunner::renderThread() {
   }
 }
 
+void HostRunner::drawLayer(Layer& layer, SceneKind kind) {
+  // The textures are mapped and unmapped on this thread, which owns the
+  // device's context; the right eye is drawn on the worker meanwhile.
+  const size_t rowBytes = size_t(layer.width) * 4;
+  uint32_t* mapped[2] = {nullptr, nullptr};
+  size_t pitch[2] = {0, 0};
+  uint32_t* target[2];
+  for (int eye = 0; eye < 2; ++eye) {
+    if (device_ && layer.texture[eye]) mapped[eye] = device_->map(layer.texture[eye], &pitch[eye]);
+    if (mapped[eye] && pitch[eye] == rowBytes) {
+      target[eye] = mapped[eye];
+    } else {
+      // Padded rows (or no texture): drawn here, then copied row by row.
+      layer.pixels[eye].resize(size_t(layer.width) * layer.height);
+      target[eye] = layer.pixels[eye].data();
+    }
+  }
+  rightEye_.start([&] { layer.scene->draw(kind, Eye::Right, renderPose_, frame_, target[1]); });
+  layer.scene->draw(kind, Eye::Left, renderPose_, frame_, target[0]);
+  rightEye_.wait();
+  for (int eye = 0; eye < 2; ++eye) {
+    if (!mapped[eye]) continue;
+    if (target[eye] != mapped[eye]) {
+      auto* rows = reinterpret_cast<uint8_t*>(mapped[eye]);
+      for (int y = 0; y < layer.height; ++y) {
+        std::memcpy(rows + pitch[eye] * y, target[eye] + size_t(layer.width) * y, rowBytes);
+      }
+    }
+    device_->unmap(layer.texture[eye]);
+  }
+}
+
 void HostRunner::renderFrame() {
   const auto start = Clock::now();
   bool submitted = false;
@@ -235,14 +268,7 @@ void HostRunner::renderFrame() {
     if (layer.id == -1 || !layer.scene) continue;
     const SceneKind kind = layer.type == 0 ? SceneKind::World : SceneKind::Overlay;
     if (kind == SceneKind::Overlay && layer.drawnFrames > 0) continue;
-    // The right eye on the worker, the left here; the uploads then in turn
-    // on this thread, which owns the device's context.
-    rightEye_.start([&] { layer.scene->draw(kind, Eye::Right, renderPose_, frame_, layer.pixels[1].data()); });
-    layer.scene->draw(kind, Eye::Left, renderPose_, frame_, layer.pixels[0].data());
-    rightEye_.wait();
-    for (int eye = 0; eye < 2; ++eye) {
-      if (device_ && layer.texture[eye]) device_->upload(layer.texture[eye], layer.pixels[eye].data(), layer.width);
-    }
+    drawLayer(layer, kind);
     ++layer.drawnFrames;
   }
   const auto drawn = Clock::now();

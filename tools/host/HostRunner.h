@@ -42,7 +42,7 @@ class HostRunner {
     int32_t id = -1;
     int width = 0, height = 0;
     ID3D11Texture2D* texture[2] = {nullptr, nullptr};
-    std::vector<uint32_t> pixels[2];
+    std::vector<uint32_t> pixels[2];  // only where a texture's rows cannot be drawn in place
     std::optional<TestScene> scene;
     uint64_t drawnFrames = 0;  // an overlay's panel never changes: drawn once
   };
@@ -54,6 +54,7 @@ class HostRunner {
   void forgetLayers();
   void releaseTextures(Layer& layer);
   void renderFrame();
+  void drawLayer(Layer& layer, SceneKind kind);
   void say(const char* format, ...);
 
   const HostOptions& options_;

@@ -26,7 +26,7 @@ std::string HostStats::summary() const {
   std::snprintf(line, sizeof line, "quor-host: wait for render pose: median %.2f ms, 99th percentile %.2f ms, max %.2f ms\n",
                 Percentile(waitMs, 0.5), Percentile(waitMs, 0.99), max);
   out += line;
-  std::snprintf(line, sizeof line, "quor-host: per frame: drawing and upload median %.2f ms, submit callbacks median %.2f ms\n",
+  std::snprintf(line, sizeof line, "quor-host: per frame: drawing the eyes median %.2f ms, submit callbacks median %.2f ms\n",
                 Percentile(drawMs, 0.5), Percentile(submitMs, 0.5));
   out += line;
   std::snprintf(line, sizeof line,

@@ -20,7 +20,7 @@ struct HostStats {
   double seconds = 0;
   // Timings in ms (of the first 2^18 frames).
   std::vector<double> waitMs;   // one per wait for the render pose
-  std::vector<double> drawMs;   // per frame: drawing and uploading the eyes
+  std::vector<double> drawMs;   // per frame: drawing the eyes into their textures
   std::vector<double> submitMs; // per frame: the submit callbacks
   uint64_t submits = 0;         // submit callbacks issued
   uint64_t failedWaits = 0;     // waits after which the last pose was all zero
