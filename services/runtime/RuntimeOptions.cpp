@@ -34,33 +34,27 @@ RuntimeOptions ParseRuntimeOptions(const std::vector<std::string>& args) {
       if (reader.hasInlineValue()) throw std::invalid_argument(arg + " takes no value");
       out = true;
     };
-    // Options that shape the service itself travel into an installed service's command line.
-    auto keep = [&](const std::string& v) {
+    // Options that shape the service itself travel into an installed
+    // service's command line.
+    auto kept = [&](int64_t low, int64_t high) {
+      const std::string v = value();
+      const int64_t number = ParseInteger(arg, v, low, high);
       options.serviceArguments.push_back(arg);
       options.serviceArguments.push_back(v);
+      return number;
     };
     if (arg == "--help" || arg == "-h") {
       flag(options.help);
     } else if (arg == "--port") {
-      const std::string v = value();
-      options.port = static_cast<int>(ParseInteger(arg, v, 1, 65535));
-      keep(v);
+      options.port = static_cast<int>(kept(1, 65535));
     } else if (arg == "--delay-ms") {
-      const std::string v = value();
-      options.delayMs = static_cast<int>(ParseInteger(arg, v, 0, 60000));
-      keep(v);
+      options.delayMs = static_cast<int>(kept(0, 60000));
     } else if (arg == "--drop-every") {
-      const std::string v = value();
-      options.dropEvery = static_cast<int>(ParseInteger(arg, v, 0, 1000000000));
-      keep(v);
+      options.dropEvery = static_cast<int>(kept(0, 1000000000));
     } else if (arg == "--garbage-every") {
-      const std::string v = value();
-      options.garbageEvery = static_cast<int>(ParseInteger(arg, v, 0, 1000000000));
-      keep(v);
+      options.garbageEvery = static_cast<int>(kept(0, 1000000000));
     } else if (arg == "--error-code") {
-      const std::string v = value();
-      options.errorCode = static_cast<int32_t>(ParseInteger(arg, v, INT32_MIN, INT32_MAX));
-      keep(v);
+      options.errorCode = static_cast<int32_t>(kept(INT32_MIN, INT32_MAX));
     } else if (arg == "--service") {
       flag(options.service);
     } else if (arg == "--install") {
