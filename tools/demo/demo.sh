@@ -117,7 +117,7 @@ for _ in $(seq 50); do
 done
 
 echo "-- quor-host: Direct3D 11, layers $layers"
-"$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" > >(tee "$out/host.log") &
+"$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
 host=$!
 pids+=($host)
 # The compositor stops as soon as the host's frames end, so its counts cover
@@ -130,7 +130,8 @@ done
 # statistics when it ends, the runtime service is stopped by its uninstall.
 kill -TERM "$compositor" 2>/dev/null || true
 wait "$compositor" 2>/dev/null || true
-wait "$host" || true
+host_status=0
+wait "$host" || host_status=$?
 runtime_pid=$(cut -d' ' -f1 "$drive/Windows/services/QuorRuntime.pid" 2>/dev/null || true)
 "$bin/quor-runtime" --uninstall QuorRuntime >>"$out/runtime-install.log" 2>&1 || true
 cp "$drive/Windows/services/QuorRuntime.log" "$out/runtime.log" 2>/dev/null || true
@@ -154,6 +155,15 @@ sed -n 's/.*layer \([^:]*\): composed \([0-9]*\), repeated \([0-9]*\), latency m
   rate=$(awk -v n="$new" -v s="${host_seconds:-$seconds}" 'BEGIN { printf "%.1f", n / s }')
   echo "-- layer $guid: $new new frames composed, $repeated refreshes repeated a frame ($share% of the refreshes showing the layer composed a new frame), $rate new frames per second, latency from slot time stamp to composition median $latency ms"
 done
+if [ "$host_status" -ne 0 ]; then
+  echo "demo: quor-host failed (exit $host_status): see $out/host.log" >&2
+  demo_status=1
+fi
+if ! sed -n 's/.*layer [^:]*: composed \([0-9]*\), repeated \([0-9]*\),.*/\1 \2/p' "$out/compositor.log" |
+  awk '$1 > $2 { found = 1 } END { exit !found }'; then
+  echo "demo: the compositor composed no frame of the host" >&2
+  demo_status=1
+fi
 # The counts above are the compositor's over its refreshes that showed the
 # layer: they must cover the host's frames and not the time after them
 # (refreshes that repeat the host's last frame while it unloads and exits
