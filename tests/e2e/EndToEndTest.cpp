@@ -426,6 +426,9 @@ TEST(EndToEnd, UnloadWhileTheCompositorIsAway) {
   auto host = system.startHost({"--layers", "base,overlay", "--seconds", "90"});
   ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); }, kStart))
       << Joined(host->lines()) << host->output();
+  // The overlay is announced after the base layer, whenever its request went through.
+  ASSERT_TRUE(compositor->waitForLine([](const auto& l) { return Contains(l, "(type 65536)"); }, kStart))
+      << Joined(compositor->lines());
   ASSERT_TRUE(compositor->waitForLine(ComposedSome, kStart)) << Joined(compositor->lines());
   const std::set<std::string> guids = AnnouncedLayers(*compositor);
   ASSERT_EQ(guids.size(), 2u) << Joined(compositor->lines());
