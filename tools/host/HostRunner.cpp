@@ -79,13 +79,25 @@ void HostRunner::scriptThread(const std::atomic<bool>& stop) {
         (options_.seconds && elapsed() >= *options_.seconds)) {
       break;
     }
+    const auto frameStart = Clock::now();
     prepareFrame(frame);
-    std::unique_lock lock(mutex_);
-    frame_ = frame;
-    framePosted_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !framePosted_; });
-    ++stats_.frames;
+    bool submitted = false, waitedLittle = false;
+    {
+      std::unique_lock lock(mutex_);
+      frame_ = frame;
+      framePosted_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return !framePosted_; });
+      submitted = frameSubmitted_;
+      waitedLittle = frameWaitedLittle_;
+      ++stats_.frames;
+    }
+    // A wait that did not wait (no compositor, no layer, a failed wait)
+    // leaves the engine running at its own refresh instead of spinning; a
+    // wait that came back at once with a pose (a late frame) does not.
+    if (!submitted || (waitedLittle && AllZero(plugin_.getLastPose()))) {
+      std::this_thread::sleep_until(frameStart + kIdleFrame);
+    }
   }
   stats_.seconds = elapsed();
   stats_.memory = ReadResidentMemory();
@@ -286,11 +298,8 @@ void HostRunner::renderFrame() {
   plugin_.getWfrpFunctionPtr()(0);
   const auto waitEnd = Clock::now();
   Sample(stats_.waitMs, waitEnd - waitStart);
-  // A wait that did not wait (no compositor, no layer) leaves the engine
-  // running at its own refresh instead of spinning.
-  if (!submitted || waitEnd - waitStart < std::chrono::milliseconds(1)) {
-    if (AllZero(plugin_.getLastPose()) || !submitted) std::this_thread::sleep_until(start + kIdleFrame);
-  }
+  frameSubmitted_ = submitted;
+  frameWaitedLittle_ = waitEnd - waitStart < std::chrono::milliseconds(1);
 }
 
 }  // namespace QuorHost

@@ -75,6 +75,9 @@ class HostRunner {
   bool quit_ = false;
   uint64_t frame_ = 0;
   Pose renderPose_{};
+  // How the render thread's last frame went, for the script thread's pacing.
+  bool frameSubmitted_ = false;
+  bool frameWaitedLittle_ = false;
 };
 
 }  // namespace QuorHost
