@@ -160,21 +160,25 @@ TEST(EndToEnd, DeviceEventsAndResetsMidRun) {
   QuorSystem system;
   ASSERT_EQ(system.installRuntime(), 0);
   auto compositor = system.startCompositor();
-  auto host = system.startHost({"--frames", "150", "--at", "30:before-reset", "--at", "31:after-reset", "--at",
-                                "60:shutdown", "--at", "62:initialize", "--at", "100:reset-state"});
+  // The last Initialize comes without a Shutdown: the plug-in replaces its
+  // client all the same, and the host asks for its layer again.
+  auto host = system.startHost({"--frames", "200", "--at", "30:before-reset", "--at", "31:after-reset", "--at",
+                                "60:shutdown", "--at", "62:initialize", "--at", "100:reset-state", "--at",
+                                "140:initialize"});
   ASSERT_EQ(host->wait(kEnd), 0) << host->output();
-  // Once at the start, after Shutdown and Initialize, after resetState.
-  EXPECT_EQ(CountLines(*host, "layer base: id 1, ideal size"), 3) << host->output();
-  EXPECT_EQ(CountLines(*host, "frames 150 in"), 1) << host->output();
+  // Once at the start, after Shutdown and Initialize, after resetState,
+  // after the last Initialize.
+  EXPECT_EQ(CountLines(*host, "layer base: id 1, ideal size"), 4) << host->output();
+  EXPECT_EQ(CountLines(*host, "frames 200 in"), 1) << host->output();
 
   compositor->signal(SIGTERM);
   ASSERT_EQ(compositor->wait(kEnd), 0) << compositor->output();
-  // Each of the three clients' layers brought new frames.
+  // Each of the four clients' layers brought new frames.
   std::set<std::string> layers;
   for (const auto& line : compositor->lines()) {
     if (ComposedSome(line)) layers.insert(ParseLayerStats(line)->guid);
   }
-  EXPECT_EQ(layers.size(), 3u) << compositor->output();
+  EXPECT_EQ(layers.size(), 4u) << compositor->output();
 }
 
 TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {

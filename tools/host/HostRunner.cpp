@@ -134,6 +134,9 @@ void HostRunner::act(HostAction action, uint64_t frame) {
       break;
     case HostAction::Initialize:
       host_.sendDeviceEvent(kUnityGfxDeviceEventInitialize);
+      // A new client comes without the old one's layers: asked for again
+      // (an entry the plug-in kept answers with its id at no cost).
+      forgetLayers();
       break;
     case HostAction::ResetState:
       plugin_.resetState();
