@@ -398,7 +398,7 @@ TEST(EndToEnd, CompositorKilledAndRestartedMidRun) {
   QuorSystem system;
   ASSERT_EQ(system.installRuntime(), 0);
   auto first = system.startCompositor();
-  auto host = system.startHost({"--seconds", "90"});
+  auto host = system.startHost({"--seconds", "90", "--report-every", "9"});
   ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); }, kStart))
       << Joined(host->lines()) << host->output();
   ASSERT_TRUE(first->waitForLine(ComposedSome, kStart)) << Joined(first->lines());
@@ -406,6 +406,15 @@ TEST(EndToEnd, CompositorKilledAndRestartedMidRun) {
   first->signal(SIGKILL);
   first->wait(kEnd);
   ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "no"); }, kStart))
+      << Joined(host->lines());
+  // The host goes on rendering while the compositor is away.
+  std::set<uint64_t> framesAway;
+  ASSERT_TRUE(host->waitForLine(
+      [&](const std::string& line) {
+        if (auto pose = ParseReportedPose(line)) framesAway.insert(pose->frame);
+        return framesAway.size() >= 3;
+      },
+      kStart))
       << Joined(host->lines());
 
   auto second = system.startCompositor();
