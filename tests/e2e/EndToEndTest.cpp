@@ -148,6 +148,7 @@ TEST(EndToEnd, HostRunsAndUnloadsWithTheServicesAway) {
   auto host = system.startHost({"--renderer", "d3d11", "--layers", "base,overlay", "--frames", "45"});
   ASSERT_EQ(host->wait(kEnd), 0) << host->output();
   EXPECT_EQ(CountLines(*host, "frames 45 in"), 1) << Joined(host->lines());
+  EXPECT_EQ(CountLines(*host, kThreadsLeft), 0) << Joined(host->lines());
   EXPECT_EQ(CountLines(*host, "compositor ready: yes"), 0);
   EXPECT_EQ(CountLines(*host, "ideal size"), 0);
 }
@@ -170,6 +171,7 @@ TEST(EndToEnd, DeviceEventsAndResetsMidRun) {
   // after the last Initialize.
   EXPECT_EQ(CountLines(*host, "layer base: id 1, ideal size"), 4) << host->output();
   EXPECT_EQ(CountLines(*host, "frames 200 in"), 1) << host->output();
+  EXPECT_EQ(CountLines(*host, kThreadsLeft), 0) << host->output();
 
   compositor->signal(SIGTERM);
   ASSERT_EQ(compositor->wait(kEnd), 0) << compositor->output();
