@@ -3,11 +3,8 @@
 // collector. Each test has its own C: drive, ports and object names.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <d3d11.h>
-#include <windows.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -16,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "compositor/LayerRegion.h"
+#include "tests/e2e/CompletedBuffer.h"
 #include "tests/e2e/PngFile.h"
 #include "tests/e2e/QuorSystem.h"
 #include "tests/support/LogCapture.h"
@@ -26,6 +23,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using QuorTest::CompletedBuffer;
+using QuorTest::EyeView;
 using QuorTest::HostReadyLine;
 using QuorTest::QuorSystem;
 using QuorTest::RunningProgram;
@@ -248,92 +247,6 @@ TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {
     EXPECT_GT(p[0], p[1]) << "eye " << eye;
   }
 }
-
-// Reads a layer's completed buffer as the compositor does: under the
-// region's spin lock, the slots of both eyes and the images of their shared
-// textures, which the client cannot write to again before it flips, and it
-// cannot flip while the lock is held.
-struct EyeView {
-  uint64_t frameNumber = 0;
-  Pose pose{};
-  QuorHost::SceneReading scene;  // what the eye's image shows
-};
-class CompletedBuffer {
- public:
-  explicit CompletedBuffer(const std::string& guid) {
-    const std::string name = "Global\\QuorCompositorLayer_" + guid;
-    std::u16string wide(name.begin(), name.end());
-    mapping_ = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, reinterpret_cast<LPCWSTR>(wide.c_str()));
-    if (mapping_) region_ = static_cast<Quor::LayerRegion*>(MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-    D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device_, nullptr,
-                      &context_);
-  }
-  ~CompletedBuffer() {
-    for (auto& [handle, texture] : textures_) texture->Release();
-    if (context_) context_->Release();
-    if (device_) device_->Release();
-    if (region_) UnmapViewOfFile(region_);
-    if (mapping_) CloseHandle(mapping_);
-  }
-  CompletedBuffer(const CompletedBuffer&) = delete;
-  CompletedBuffer& operator=(const CompletedBuffer&) = delete;
-  bool opened() const { return region_ && device_; }
-
-  // Both eyes, left first; nothing if the region cannot be read.
-  std::optional<std::array<EyeView, 2>> read() {
-    if (!opened()) return std::nullopt;
-    std::atomic_ref<int32_t> lock(region_->swapLock);
-    for (int32_t expected = 0; !lock.compare_exchange_weak(expected, 1); expected = 0) std::this_thread::yield();
-    const int completed = 1 - region_->writeIndex;
-    std::array<EyeView, 2> views;
-    for (int eye : {Quor::kLeftEye, Quor::kRightEye}) {
-      const Quor::LayerSlot& slot = region_->slots[Quor::LayerRegion::slotIndex(eye, completed)];
-      EyeView& view = views[eye - 1];
-      view.frameNumber = slot.frameNumber;
-      std::memcpy(&view.pose, slot.pose.poseHead, sizeof slot.pose.poseHead);
-      uint64_t handle = 0;
-      std::memcpy(&handle, slot.sharedTextureInfo, sizeof handle);
-      view.scene = readImage(handle);
-    }
-    lock.store(0);
-    return views;
-  }
-
- private:
-  QuorHost::SceneReading readImage(uint64_t handle) {
-    if (!handle) return {};
-    ID3D11Texture2D*& texture = textures_[handle];
-    if (!texture && FAILED(device_->OpenSharedResource(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)),
-                                                       __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&texture)))) {
-      texture = nullptr;
-      return {};
-    }
-    D3D11_TEXTURE2D_DESC desc{};
-    texture->GetDesc(&desc);
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.MiscFlags = 0;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    ID3D11Texture2D* staging = nullptr;
-    if (FAILED(device_->CreateTexture2D(&desc, nullptr, &staging))) return {};
-    context_->CopyResource(staging, texture);
-    QuorHost::SceneReading reading;
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (SUCCEEDED(context_->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
-      reading = QuorHost::ReadScene(static_cast<const uint8_t*>(mapped.pData), int(desc.Width), int(desc.Height),
-                                    mapped.RowPitch);
-      context_->Unmap(staging, 0);
-    }
-    staging->Release();
-    return reading;
-  }
-
-  HANDLE mapping_ = nullptr;
-  Quor::LayerRegion* region_ = nullptr;
-  ID3D11Device* device_ = nullptr;
-  ID3D11DeviceContext* context_ = nullptr;
-  std::map<uint64_t, ID3D11Texture2D*> textures_;
-};
 
 // Each completed buffer holds the pose the host rendered its images with:
 // the frame counter in each eye's image names the host's frame, and the
