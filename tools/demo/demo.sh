@@ -147,14 +147,21 @@ echo
 # The host's own time for its frames (the nominal time if it printed none).
 host_seconds=$(sed -n 's/^quor-host: frames [0-9]* in \([0-9.]*\) s.*/\1/p' "$out/host.log" | tail -n 1)
 # Per layer: C refreshes showed a frame of it, R of them the frame of the
-# refresh before; latency median L ms.
-sed -n 's/.*layer \([^:]*\): composed \([0-9]*\), repeated \([0-9]*\), latency median \([0-9.]*\) ms.*/\1 \2 \3 \4/p' \
-  "$out/compositor.log" | while read -r guid composed repeated latency; do
+# refresh before; latency median L ms (below 0 when the compositor's clock
+# for it started before the frame was flipped).
+layer_stats=$(sed -n 's/.*layer \([^:]*\): composed \([0-9]*\), repeated \([0-9]*\), latency median \(-\{0,1\}[0-9.]*\) ms.*/\1 \2 \3 \4/p' \
+  "$out/compositor.log")
+if [ "$(grep -c 'layer [^:]*: composed' "$out/compositor.log" || true)" != "$(grep -c . <<<"$layer_stats" || true)" ]; then
+  echo "demo: the compositor's statistics of some layer could not be read: see $out/compositor.log" >&2
+  demo_status=1
+fi
+while read -r guid composed repeated latency; do
+  [ -n "$guid" ] || continue
   new=$((composed - repeated))
   share=$(awk -v n="$new" -v c="$composed" 'BEGIN { if (c > 0) printf "%.1f", 100 * n / c; else print "0" }')
   rate=$(awk -v n="$new" -v s="${host_seconds:-$seconds}" 'BEGIN { printf "%.1f", n / s }')
   echo "-- layer $guid: $new new frames composed, $repeated refreshes repeated a frame ($share% of the refreshes showing the layer composed a new frame), $rate new frames per second, latency from slot time stamp to composition median $latency ms"
-done
+done <<<"$layer_stats"
 if [ "$host_status" -ne 0 ]; then
   echo "demo: quor-host failed (exit $host_status): see $out/host.log" >&2
   demo_status=1
