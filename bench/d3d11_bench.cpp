@@ -31,7 +31,7 @@
 #include "bench/BenchRun.h"
 #include "bench/EyePattern.h"
 #include "tests/support/D3D11TestDevice.h"
-#include "tests/support/ModuleQuad.h"
+#include "tests/support/ModuleDraw.h"
 
 namespace {
 
@@ -114,20 +114,12 @@ class EyeDraw {
     raster.CullMode = D3D11_CULL_BACK;
     ok_ = ok_ && SUCCEEDED(device_->CreateRasterizerState(&raster, &rasterizer_));
     if (kind != Kind::Copy) {
-      D3D11_BLEND_DESC blend{};
-      D3D11_RENDER_TARGET_BLEND_DESC& rt = blend.RenderTarget[0];
-      rt.BlendEnable = TRUE;
-      rt.SrcBlend = D3D11_BLEND_SRC_ALPHA;
-      rt.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
-      rt.BlendOp = D3D11_BLEND_OP_ADD;
-      rt.SrcBlendAlpha = D3D11_BLEND_ONE;
-      rt.DestBlendAlpha = D3D11_BLEND_ONE;
-      rt.BlendOpAlpha = D3D11_BLEND_OP_MAX;
+      D3D11_BLEND_DESC blend = QuorTest::ModuleAlphaBlend();
       if (kind == Kind::Compositor) {
+        D3D11_RENDER_TARGET_BLEND_DESC& rt = blend.RenderTarget[0];
         rt.DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
         rt.BlendOpAlpha = D3D11_BLEND_OP_ADD;
       }
-      rt.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
       ok_ = ok_ && SUCCEEDED(device_->CreateBlendState(&blend, &blend_));
     }
     ok_ = ok_ && SUCCEEDED(device_->QueryInterface(__uuidof(ID3D11Device5), reinterpret_cast<void**>(&device5_))) &&

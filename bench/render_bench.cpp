@@ -31,7 +31,7 @@
 #include "render/d3d11/ComPtr.h"
 #include "render/d3d11/RenderTexture_D3D.h"
 #include "tests/support/D3D11TestDevice.h"
-#include "tests/support/ModuleQuad.h"
+#include "tests/support/ModuleDraw.h"
 
 namespace {
 

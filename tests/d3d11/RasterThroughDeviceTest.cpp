@@ -10,7 +10,7 @@
 
 #include "QuorShaderPrograms.h"
 #include "tests/support/D3D11TestDevice.h"
-#include "tests/support/ModuleQuad.h"
+#include "tests/support/ModuleDraw.h"
 
 namespace {
 
@@ -161,16 +161,7 @@ TEST_F(RasterThroughDevice, TexturedQuadThenBlendedColourReadBackThroughStaging)
 
   // The module's alpha blend state: colour over what is there by its alpha,
   // alpha the larger of the two.
-  D3D11_BLEND_DESC blendDesc{};
-  D3D11_RENDER_TARGET_BLEND_DESC& rt = blendDesc.RenderTarget[0];
-  rt.BlendEnable = TRUE;
-  rt.SrcBlend = D3D11_BLEND_SRC_ALPHA;
-  rt.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
-  rt.BlendOp = D3D11_BLEND_OP_ADD;
-  rt.SrcBlendAlpha = D3D11_BLEND_ONE;
-  rt.DestBlendAlpha = D3D11_BLEND_ONE;
-  rt.BlendOpAlpha = D3D11_BLEND_OP_MAX;
-  rt.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+  const D3D11_BLEND_DESC blendDesc = QuorTest::ModuleAlphaBlend();
   Com<ID3D11BlendState> blend;
   ASSERT_EQ(device->CreateBlendState(&blendDesc, &blend), S_OK);
   const float red[4] = {1, 0, 0, 0.25f};

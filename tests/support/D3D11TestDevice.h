@@ -4,10 +4,11 @@
 // the system offers (Wine 8 lacks the 11.4 interfaces and shared handles).
 //
 // Depends on nothing but the system's Direct3D 11 (the stand-in on Linux), so
-// the stand-in's own tests and the benchmarks, which link no module code, can
-// use it as well. A device that could not be made is reported by ok() and
-// error(); a call that fails after that throws std::runtime_error naming the
-// call, so a test fails where it happened.
+// that the stand-in's own tests, which link no module code, and the
+// benchmarks, which are built without the tests, use it as well. A device
+// that could not be made is reported by ok() and error(); a call that fails
+// after that throws std::runtime_error naming the call, so a test fails where
+// it happened.
 #pragma once
 
 #include <d3d11.h>

@@ -1,7 +1,8 @@
-// The quad the module draws an eye with, laid out as its Direct3D 11 backend
-// lays it out, for tests and benchmarks that drive a device as the module
-// does: a position, one texture coordinate pair for each colour channel and
-// a weight, 40 bytes a vertex. Header only: the benchmarks use it too.
+// How the module draws an eye through Direct3D 11, restated for tests and
+// benchmarks that drive a device as the module does: its quad, laid out as
+// its backend lays it out (a position, one texture coordinate pair for each
+// colour channel and a weight, 40 bytes a vertex), and its alpha blend
+// state. Header only: the benchmarks use it too.
 #pragma once
 
 #include <d3d11.h>
@@ -43,6 +44,22 @@ inline std::array<ModuleVertex, 4> ModuleQuad(float u0, float v0, float u1, floa
     }
   }
   return vertices;
+}
+
+// The module's alpha blending: colour over what is there by its alpha, alpha
+// the larger of the two.
+inline D3D11_BLEND_DESC ModuleAlphaBlend() {
+  D3D11_BLEND_DESC desc{};
+  D3D11_RENDER_TARGET_BLEND_DESC& rt = desc.RenderTarget[0];
+  rt.BlendEnable = TRUE;
+  rt.SrcBlend = D3D11_BLEND_SRC_ALPHA;
+  rt.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
+  rt.BlendOp = D3D11_BLEND_OP_ADD;
+  rt.SrcBlendAlpha = D3D11_BLEND_ONE;
+  rt.DestBlendAlpha = D3D11_BLEND_ONE;
+  rt.BlendOpAlpha = D3D11_BLEND_OP_MAX;
+  rt.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+  return desc;
 }
 
 }  // namespace QuorTest
