@@ -50,7 +50,7 @@ void DisplayLoop::closeSignal(Signal& signal) {
   signal.event = nullptr;
 }
 
-void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state, int64_t nowNs,
+void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state,
                                std::vector<uint64_t>& handles, std::vector<std::string>& keys) {
   Quor::LayerRegion& region = layer.region->region();
   for (const auto& slot : region.slots) {
@@ -78,6 +78,10 @@ void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state, int64
   const int completed = 1 - writeIndex;
   const Quor::LayerSlot left = region.slots[Quor::LayerRegion::slotIndex(Quor::kLeftEye, completed)];
   const Quor::LayerSlot right = region.slots[Quor::LayerRegion::slotIndex(Quor::kRightEye, completed)];
+  // Latency runs to this moment, when the frame is taken, not to the start of
+  // the refresh: a frame stamped while earlier layers were being drawn would
+  // otherwise count as arriving before it was made.
+  const int64_t takenNs = Quor::SteadyNowNs();
   const uint64_t leftHandle = HandleOf(left), rightHandle = HandleOf(right);
   const uint64_t frame = left.frameNumber ? left.frameNumber : right.frameNumber;
   const bool blend = layer.settings.clientType != 0 && !layer.settings.disableBlending;
@@ -111,7 +115,7 @@ void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state, int64
     state.stats.recordEmpty();
     return;
   }
-  state.stats.record(frame, nowNs - (left.timestampNs ? left.timestampNs : right.timestampNs));
+  state.stats.record(frame, takenNs - (left.timestampNs ? left.timestampNs : right.timestampNs));
 }
 
 void DisplayLoop::signalClients(const RegistrySnapshot& snapshot) {
@@ -153,9 +157,13 @@ void DisplayLoop::refresh(int64_t nowNs) {
   for (const auto& layer : snapshot.layers) {
     LayerState& state = layers_[layer->guid];
     state.processId = layer->processId;
-    composeLayer(*layer, state, nowNs, handles, keys);
+    composeLayer(*layer, state, handles, keys);
   }
   composer_.retainOnly(handles, keys);
+  // The clients are woken once this refresh is composed, so that the frame
+  // they render next is as recent as it can be when the next one begins
+  // (woken at the start instead, a client's frame waits most of a period:
+  // one layer's median latency went from about 4 to about 10 ms).
   signalClients(snapshot);
   ++refreshes_;
   if (options_.snapshotEvery > 0 && refreshes_ % static_cast<uint64_t>(options_.snapshotEvery) == 0) writeSnapshot();

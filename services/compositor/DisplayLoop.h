@@ -54,7 +54,7 @@ class DisplayLoop {
     std::string name;
     HANDLE event = nullptr;
   };
-  void composeLayer(const LayerEntry& layer, LayerState& state, int64_t nowNs, std::vector<uint64_t>& handles,
+  void composeLayer(const LayerEntry& layer, LayerState& state, std::vector<uint64_t>& handles,
                     std::vector<std::string>& keys);
   void signalClients(const RegistrySnapshot& snapshot);
   void closeSignal(Signal& signal);
