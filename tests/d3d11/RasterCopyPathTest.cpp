@@ -143,6 +143,13 @@ TEST(RasterCopyPath, OneToOneTintedAndBlendedDrawsEqualTheGeneralPath) {
     // Opaque and fully transparent texels, where rounding meets its ends.
     texture.At(1, 1)[3] = 255;
     texture.At(2, 1)[3] = 0;
+    // Runs of transparent texels (an overlay's clear parts) of a length that
+    // meets spans of pixels at every phase.
+    for (std::uint32_t y = 3; y < 30; ++y) {
+      for (std::uint32_t x = 0; x < W; ++x) {
+        if ((x + y) / 11 % 2 == 0) texture.At(x, y)[3] = 0;
+      }
+    }
     const std::uint32_t px = c.sub ? 37 : 0;
     const std::uint32_t py = c.sub ? 21 : 0;
     const std::uint32_t tx = c.sub ? 53 : 0;

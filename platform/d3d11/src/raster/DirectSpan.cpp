@@ -64,19 +64,41 @@ QUOR_RASTER_INLINE void DirectLoop(const std::uint8_t* texels, std::uint32_t cou
   }
 }
 
+// Both blend modes leave a pixel exactly as it was where the texel's alpha
+// is 0 (source weight 0, destination weight one, and the alpha kept or the
+// maximum of 0 and itself). Overlays are mostly such texels, so a blended
+// span skips runs of eight of them and blends the rest as usual; runs of
+// eight keep the loop that blends them a straight vector loop.
+template <bool Swap, Merge Mode, bool White>
+QUOR_RASTER_INLINE void DirectBlocks(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
+                                     std::uint8_t* pixels) {
+  if constexpr (Mode == Merge::Store) {
+    DirectLoop<Swap, Mode, White>(texels, count, weight, pixels);
+  } else {
+    constexpr std::uint32_t kBlock = 8;
+    for (std::uint32_t i = 0; i < count; i += kBlock) {
+      const std::uint32_t n = count - i < kBlock ? count - i : kBlock;
+      const std::uint8_t* in = texels + 4 * static_cast<std::size_t>(i);
+      std::uint32_t alpha = 0;
+      for (std::uint32_t k = 0; k < n; ++k) alpha |= in[4 * k + 3];
+      if (alpha != 0) DirectLoop<Swap, Mode, White>(in, n, weight, pixels + 4 * static_cast<std::size_t>(i));
+    }
+  }
+}
+
 using Kernel = void (*)(const std::uint8_t*, std::uint32_t, const std::uint32_t*, std::uint8_t*);
 
 template <bool Swap, Merge Mode, bool White>
 void DirectBaseline(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
                     std::uint8_t* pixels) {
-  DirectLoop<Swap, Mode, White>(texels, count, weight, pixels);
+  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels);
 }
 
 #if QUOR_RASTER_AVX2
 template <bool Swap, Merge Mode, bool White>
 QUOR_RASTER_TARGET_AVX2 void DirectAvx2(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
                                         std::uint8_t* pixels) {
-  DirectLoop<Swap, Mode, White>(texels, count, weight, pixels);
+  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels);
 }
 #endif
 
