@@ -97,7 +97,7 @@ QUOR_TEST_CHILD(ReadSharedTexture) {
   const uint64_t handle = std::stoull(args.at(0));
   const Quor::SharedTextureInfo info = Quor::SharedTextureInfo::fromHandle(handle);
   auto texture = backend->openSharedRenderTexture(&info, Quor::SharedTextureAccess::Read);
-  QuorTest::D3DTestDevice reader(Quor::ComPtr<ID3D11Device>(backend->getD3DDevice()));
+  QuorTest::D3D11TestDevice reader(Quor::ComPtr<ID3D11Device>(backend->getD3DDevice()));
   auto* native = static_cast<Quor::RenderTexture_D3D&>(*texture).texture();
   QuorTest::ChildSay(std::to_string(texture->size().x) + "x" + std::to_string(texture->size().y) + " " +
                      Join(reader.read(native)));

@@ -251,7 +251,7 @@ TEST_F(D3DBackendTest, The11_4FenceIsDeferrableAndCompletes) {
 
 TEST_F(D3DBackendTest, WithoutThe11_4InterfacesTheEventQueryFenceServesAfterOneDebugLine) {
   QuorTest::SetEnv("QUOR_D3D11_NO_11_4", "1");  // the stand-in's switch; Wine 8 lacks them anyway
-  QuorTest::D3DTestDevice plain;
+  QuorTest::D3D11TestDevice plain;
   ASSERT_TRUE(plain.ok()) << plain.error();
   ASSERT_FALSE(plain.has11_4());
   hostTexture = plain.texture(2, 2, Pixels(4, 0));

@@ -47,7 +47,7 @@ Quor::Image SolidImage(const std::vector<uint32_t>& layerPixels, uint64_t side) 
 }
 
 void D3DBackendTest::SetUp() {
-  host = std::make_unique<D3DTestDevice>();
+  host = std::make_unique<D3D11TestDevice>();
   if (!host->ok()) {
 #ifdef _WIN32
     GTEST_SKIP() << "no Direct3D 11 device on this system (" << host->error() << "): Wine needs an X display";

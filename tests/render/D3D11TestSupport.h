@@ -41,7 +41,7 @@ class D3DBackendTest : public ::testing::Test {
   std::shared_ptr<Quor::IRenderingBackend> backendOnHost();
   ID3D11Texture2D* nativeOf(const std::shared_ptr<Quor::IRenderTexture>& texture);
 
-  std::unique_ptr<D3DTestDevice> host;
+  std::unique_ptr<D3D11TestDevice> host;
   Quor::ComPtr<ID3D11Texture2D> hostTexture;
 };
 

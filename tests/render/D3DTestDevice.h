@@ -12,8 +12,6 @@
 
 namespace QuorTest {
 
-using D3DTestDevice = D3D11TestDevice;
-
 inline constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   return r | (g << 8) | (b << 16) | (a << 24);
 }
