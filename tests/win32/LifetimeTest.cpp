@@ -152,6 +152,47 @@ TEST(Win32Lifetime, TheWaitOfAKilledWaiterGoesAway) {
   }
 }
 
+TEST(Win32Lifetime, WaitsBeyondTheTrackedInstancesGoAwayToo) {
+  // Every slot is owned by a live instance of this process, so the waiters
+  // of the children have none: their waits must still vanish with them.
+  const std::string name = Win32Test::UniqueName("slotless");
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, W(name).c_str());
+  ASSERT_NE(event, nullptr);
+  std::vector<HANDLE> instances;
+  for (int i = 1; i < 256; ++i) {
+    instances.push_back(OpenEventW(EVENT_ALL_ACCESS, FALSE, W(name).c_str()));
+    ASSERT_NE(instances.back(), nullptr);
+  }
+  {
+    ChildProcess waiter("BlockedWaiter", {name});
+    ASSERT_EQ(waiter.readLine(20s), "open");
+    std::this_thread::sleep_for(300ms);  // into its wait
+  }  // killed while blocked
+  ASSERT_TRUE(SetEvent(event));
+  ASSERT_TRUE(ResetEvent(event));
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "the set went to the dead waiter";
+  EXPECT_EQ(Blocked(name), 0u);
+
+  // A live waiter without a slot is still released by one set, and only one.
+  ChildProcess live("BlockedWaiter", {name});
+  ASSERT_EQ(live.readLine(20s), "open");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(SetEvent(event));
+  EXPECT_EQ(live.wait(20s), 11);
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+
+  // A slot given back is taken by the next instance, whose waits count again.
+  CloseHandle(instances.back());
+  instances.pop_back();
+  ChildProcess tracked("BlockedWaiter", {name});
+  ASSERT_EQ(tracked.readLine(20s), "open");
+  EXPECT_TRUE(Win32Test::WaitForWaiters(name, 1));
+  ASSERT_TRUE(SetEvent(event));
+  EXPECT_EQ(tracked.wait(20s), 11);
+  for (HANDLE h : instances) CloseHandle(h);
+  CloseHandle(event);
+}
+
 TEST(Win32Lifetime, TheObjectsOfAProcessThatEndedAnyWayAreReclaimed) {
   // Our own object, held here, must survive every sweep.
   const std::string kept = Win32Test::UniqueName("kept");

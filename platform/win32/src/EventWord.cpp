@@ -80,6 +80,7 @@ void EventWord::set() noexcept {
 void EventWord::reset() noexcept { Ref(word_).fetch_and(~kEventSignalled); }
 
 DWORD EventWord::wait(DWORD milliseconds) noexcept {
+  if (slots_ && !slots_->tracked()) return waitUntracked(milliseconds);
   auto word = Ref(word_);
   uint32_t v = word.load();
   // Fast path and registration as a blocked waiter.
@@ -130,6 +131,40 @@ DWORD EventWord::wait(DWORD milliseconds) noexcept {
     leave();
     if (word.compare_exchange_weak(v, next)) return result;
     enter();
+  }
+}
+
+// Such a waiter is not counted in the word, so a SetEvent neither grants it a
+// release nor wakes it: it takes the signalled bit (or sees a manual-reset
+// event's generation move) at its next look, once a millisecond. Slower than
+// a counted wait, but a killed waiter leaves nothing behind.
+DWORD EventWord::waitUntracked(DWORD milliseconds) noexcept {
+  constexpr DWORD kPollMs = 1;
+  auto word = Ref(word_);
+  uint32_t v = word.load();
+  const uint32_t generation = Count(v);
+  const bool timed = milliseconds != INFINITE;
+  const timespec deadline = DeadlineAfter(timed ? milliseconds : 0);
+  for (;;) {
+    if (v & kEventSignalled) {
+      if (manual_) return WAIT_OBJECT_0;
+      if (word.compare_exchange_weak(v, v & ~kEventSignalled)) return WAIT_OBJECT_0;
+      continue;
+    }
+    if (manual_ && Count(v) != generation) return WAIT_OBJECT_0;
+    timespec next = DeadlineAfter(kPollMs);
+    if (timed) {
+      if (next.tv_sec > deadline.tv_sec || (next.tv_sec == deadline.tv_sec && next.tv_nsec >= deadline.tv_nsec)) {
+        next = deadline;
+      }
+      timespec now;
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) {
+        return WAIT_TIMEOUT;
+      }
+    }
+    FutexSleep(word_, v, &next);
+    v = word.load();
   }
 }
 

@@ -34,6 +34,8 @@ class EventWord {
   DWORD wait(DWORD milliseconds) noexcept;
 
  private:
+  // The wait of an instance that found no free waiter slot.
+  DWORD waitUntracked(DWORD milliseconds) noexcept;
   void enter() noexcept {
     if (slots_) slots_->enter();
   }

@@ -28,30 +28,39 @@ bool LockByte(int fd, uint32_t slot, short type, int command) {
 
 WaiterSlots::WaiterSlots(unsigned char* page, int fd, uint32_t* word, bool manual) noexcept
     : slots_(reinterpret_cast<uint64_t*>(page + kEventSlotsOffset)), fd_(fd), word_(word), manual_(manual) {
+  claim();
+}
+
+void WaiterSlots::claim() noexcept {
+  std::lock_guard<std::mutex> guard(claiming_);
+  if (own_.load() >= 0) return;
   for (uint32_t i = 0; i < kEventSlotCount; ++i) {
     if (!LockByte(fd_, i, F_WRLCK, F_OFD_SETLK)) continue;
-    own_ = static_cast<int>(i);
     // The slot may still count waiters of a dead owner that nobody reaped.
     auto slot = Slot(slots_, i);
     uint64_t old = slot.load();
     while (!slot.compare_exchange_weak(old, Tag(old) + (1ull << 32))) {
     }
     if (Blocked(old) != 0) forget(Blocked(old));
+    own_.store(static_cast<int>(i));
     return;
   }
 }
 
 WaiterSlots::~WaiterSlots() {
-  if (own_ >= 0) LockByte(fd_, static_cast<uint32_t>(own_), F_UNLCK, F_OFD_SETLK);
+  const int own = own_.load();
+  if (own >= 0) LockByte(fd_, static_cast<uint32_t>(own), F_UNLCK, F_OFD_SETLK);
 }
 
-void WaiterSlots::enter() noexcept {
-  if (own_ >= 0) Slot(slots_, static_cast<uint32_t>(own_)).fetch_add(1);
+bool WaiterSlots::tracked() noexcept {
+  if (own_.load() < 0) claim();
+  return own_.load() >= 0;
 }
 
-void WaiterSlots::leave() noexcept {
-  if (own_ >= 0) Slot(slots_, static_cast<uint32_t>(own_)).fetch_sub(1);
-}
+// Only called by waits that found the instance tracked.
+void WaiterSlots::enter() noexcept { Slot(slots_, static_cast<uint32_t>(own_.load())).fetch_add(1); }
+
+void WaiterSlots::leave() noexcept { Slot(slots_, static_cast<uint32_t>(own_.load())).fetch_sub(1); }
 
 bool WaiterSlots::holderAlive(uint32_t slot) const noexcept {
   struct flock lock {};
@@ -66,7 +75,7 @@ bool WaiterSlots::holderAlive(uint32_t slot) const noexcept {
 bool WaiterSlots::reap() noexcept {
   uint32_t dead = 0;
   for (uint32_t i = 0; i < kEventSlotCount; ++i) {
-    if (static_cast<int>(i) == own_) continue;
+    if (static_cast<int>(i) == own_.load()) continue;
     auto slot = Slot(slots_, i);
     uint64_t value = slot.load();
     if (Blocked(value) == 0 || holderAlive(i)) continue;

@@ -1,7 +1,9 @@
 // The waiter slots of one instance of a named event (layout in ObjectLayout.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace QuorWin32 {
 
@@ -20,12 +22,16 @@ class WaiterSlots {
  public:
   // Claims a free slot of the event whose header page is `page`, using the
   // instance's own descriptor `fd` for the lock. Without a free slot (more
-  // than kEventSlotCount live instances) the instance is not tracked.
+  // than kEventSlotCount live instances) the instance is not tracked yet.
   WaiterSlots(unsigned char* page, int fd, uint32_t* word, bool manual) noexcept;
   ~WaiterSlots();
   WaiterSlots(const WaiterSlots&) = delete;
   WaiterSlots& operator=(const WaiterSlots&) = delete;
 
+  // Whether the instance owns a slot, claiming one that has been given back
+  // since it opened. The waits of an instance without one must not count
+  // themselves in the word: nothing could take them out after a death.
+  bool tracked() noexcept;
   void enter() noexcept;
   void leave() noexcept;
   // Takes the blocked waiters of dead instances out of the event word (and,
@@ -34,6 +40,7 @@ class WaiterSlots {
   bool reap() noexcept;
 
  private:
+  void claim() noexcept;
   bool holderAlive(uint32_t slot) const noexcept;
   void forget(uint32_t waiters) noexcept;
 
@@ -41,7 +48,8 @@ class WaiterSlots {
   int fd_;
   uint32_t* word_;
   bool manual_;
-  int own_ = -1;
+  std::mutex claiming_;
+  std::atomic<int> own_{-1};  // set once, by claim()
 };
 
 }  // namespace QuorWin32
