@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,16 @@ QUOR_TEST_CHILD(DyingHolder) {
   if (how == "_exit") ::_exit(3);  // no exit hooks run
   std::this_thread::sleep_for(20s);
   return 13;
+}
+
+// Dies in the middle of creating a mapping, while its memory is reserved:
+// the file size limit makes the kernel kill it there (SIGXFSZ).
+QUOR_TEST_CHILD(DiesCreating) {
+  const rlimit none{0, 0};
+  const rlimit small{1 << 20, 1 << 20};
+  if (::setrlimit(RLIMIT_CORE, &none) != 0 || ::setrlimit(RLIMIT_FSIZE, &small) != 0) return 9;
+  CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64u << 20, args.at(0).c_str());
+  return 10;
 }
 
 // Opens the mapping for reading only, reports what it reads, and on "check"
@@ -223,6 +234,19 @@ TEST(Win32Lifetime, TheObjectsOfAProcessThatEndedAnyWayAreReclaimed) {
   EXPECT_NE(again, nullptr);
   CloseHandle(again);
   CloseHandle(keptHandle);
+}
+
+TEST(Win32Lifetime, AnObjectWhoseCreatorDiedMakingItIsReclaimed) {
+  const std::string name = Win32Test::UniqueName("half-made");
+  ChildProcess creator("DiesCreating", {name});
+  ASSERT_EQ(creator.wait(20s), 128 + SIGXFSZ);
+  // Nobody uses the name again: other creates and opens reclaim it.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline && std::filesystem::exists(Win32Test::ShmFile(name))) {
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, Win32Test::UniqueName("absent").c_str()), nullptr);
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Win32Test::ShmFile(name)));
 }
 
 TEST(Win32Lifetime, AHolderThatCanOnlyReadKeepsTheMappingAlive) {

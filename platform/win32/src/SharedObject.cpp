@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "MachineLock.h"
@@ -118,6 +119,62 @@ std::string SharedObject::ShmName(const std::string& name) {
   return "/quor." + escaped;
 }
 
+namespace {
+
+// Makes a new object as an unnamed file and gives it its name only once it
+// is complete and held: a creator that dies on the way (while its memory is
+// reserved, say) leaves nothing in /dev/shm, whatever the name. Null when
+// the name appeared meanwhile.
+std::shared_ptr<SharedObject> MakeNamed(const std::string& shmName, SharedKind kind, uint64_t dataSize, uint32_t flags,
+                                        std::optional<mode_t> mode, uint32_t eventWord,
+                                        std::shared_ptr<SharedObject> (*adopt)(const std::string&, int, ObjectHeader*)) {
+  Descriptor d;
+  d.fd = ::open("/dev/shm", O_TMPFILE | O_RDWR | O_CLOEXEC, mode ? *mode : 0666);
+  if (d.fd < 0) Fail(ErrorFromErrno(errno));
+  if (mode) ::fchmod(d.fd, *mode);
+  const uint64_t offset = kind == SharedKind::Mapping ? kHeaderPageSize : kEventRecordOffset;
+  const uint64_t fileSize = kind == SharedKind::Mapping ? kHeaderPageSize + dataSize : kHeaderPageSize;
+  // Windows charges the whole section at creation: so do we, so that a
+  // shortage fails here and not as SIGBUS at a write into a view.
+  ReserveMemory(d.fd, fileSize);
+  if (::ftruncate(d.fd, static_cast<off_t>(fileSize)) != 0) Fail(ERROR_NOT_ENOUGH_MEMORY);
+  ObjectHeader* header = MapHeader(d.fd, true);
+  header->version = kObjectVersion;
+  header->kind = static_cast<uint16_t>(kind);
+  header->refCount = 1;
+  header->flags = flags;
+  header->dataSize = dataSize;
+  header->dataOffset = offset;
+  header->creatorPid = static_cast<uint32_t>(::getpid());
+  // The initial state is part of the object before anyone can open it.
+  if (kind == SharedKind::Event) {
+    std::memcpy(reinterpret_cast<unsigned char*>(header) + kEventRecordOffset, &eventWord, sizeof eventWord);
+  }
+  std::atomic_ref<uint32_t>(header->magic).store(kObjectMagic, std::memory_order_release);
+  try {
+    TakeSharedLock(d.fd);
+  } catch (...) {
+    ::munmap(header, kHeaderPageSize);
+    throw;
+  }
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", d.fd);
+  const std::string path = "/dev/shm" + shmName;
+  if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const int err = errno;
+    ::munmap(header, kHeaderPageSize);
+    if (err == EEXIST) return nullptr;
+    Fail(ErrorFromErrno(err));
+  }
+  return adopt(shmName, d.release(), header);
+}
+
+}  // namespace
+
+std::shared_ptr<SharedObject> SharedObject::adopt(const std::string& shmName, int fd, ObjectHeader* header) {
+  return std::shared_ptr<SharedObject>(new SharedObject(shmName, fd, true, header));
+}
+
 SharedObject::Created SharedObject::create(const std::string& name, SharedKind kind, uint64_t dataSize,
                                            uint32_t flags, std::optional<mode_t> mode, uint32_t eventWord) {
   const std::string shmName = ShmName(name);
@@ -126,44 +183,13 @@ SharedObject::Created SharedObject::create(const std::string& name, SharedKind k
   StaleSweep::step();
   for (int attempt = 0; attempt < 2; ++attempt) {
     Descriptor d;
-    d.fd = ::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL, mode ? *mode : 0666);
-    if (d.fd >= 0) {
-      if (mode) ::fchmod(d.fd, *mode);
-      const uint64_t offset = kind == SharedKind::Mapping ? kHeaderPageSize : kEventRecordOffset;
-      const uint64_t fileSize = kind == SharedKind::Mapping ? kHeaderPageSize + dataSize : kHeaderPageSize;
-      ObjectHeader* header;
-      try {
-        // Windows charges the whole section at creation: so do we, so that
-        // a shortage fails here and not as SIGBUS at a write into a view.
-        ReserveMemory(d.fd, fileSize);
-        if (::ftruncate(d.fd, static_cast<off_t>(fileSize)) != 0) Fail(ERROR_NOT_ENOUGH_MEMORY);
-        header = MapHeader(d.fd, true);
-      } catch (...) {
-        ::shm_unlink(shmName.c_str());
-        throw;
-      }
-      header->version = kObjectVersion;
-      header->kind = static_cast<uint16_t>(kind);
-      header->refCount = 1;
-      header->flags = flags;
-      header->dataSize = dataSize;
-      header->dataOffset = offset;
-      header->creatorPid = static_cast<uint32_t>(::getpid());
-      // The initial state is part of the object before anyone can open it.
-      if (kind == SharedKind::Event) {
-        std::memcpy(reinterpret_cast<unsigned char*>(header) + kEventRecordOffset, &eventWord, sizeof eventWord);
-      }
-      std::atomic_ref<uint32_t>(header->magic).store(kObjectMagic, std::memory_order_release);
-      TakeSharedLock(d.fd);
-      std::shared_ptr<SharedObject> object(new SharedObject(shmName, d.release(), true, header));
-      return {std::move(object), false};
-    }
-    if (errno != EEXIST) Fail(ErrorFromErrno(errno));
-
     d.fd = ::shm_open(shmName.c_str(), O_RDWR, 0);
     if (d.fd < 0) {
-      if (errno == ENOENT) continue;  // closed between the two opens
-      Fail(ErrorFromErrno(errno));
+      if (errno != ENOENT) Fail(ErrorFromErrno(errno));
+      if (auto made = MakeNamed(shmName, kind, dataSize, flags, mode, eventWord, &SharedObject::adopt)) {
+        return {std::move(made), false};
+      }
+      continue;  // made by someone outside the lock meanwhile
     }
     if (ProbeHolders(shmName, d.fd) == Holders::None) {
       ::shm_unlink(shmName.c_str());  // stale: every holder died

@@ -62,6 +62,8 @@ class SharedObject {
 
  private:
   SharedObject(std::string shmName, int fd, bool writable, ObjectHeader* header) noexcept;
+  // A new object's instance: its creator's descriptor and header.
+  static std::shared_ptr<SharedObject> adopt(const std::string& shmName, int fd, ObjectHeader* header);
 
   std::string shmName_;
   // A forked child inherits the instance but never opened it: only the
