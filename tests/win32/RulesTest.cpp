@@ -1,11 +1,19 @@
 // Small Windows rules of named objects: the namespace prefixes, the view
-// offset granularity, generic rights, and what the access masks of a
-// security descriptor mean for events and mappings.
+// offset granularity, generic rights, what the access masks of a security
+// descriptor mean for events and mappings, and names that look like the
+// files of the Direct3D 11 layer's shared textures.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sddl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/win32/Win32TestSupport.h"
 
@@ -44,6 +52,38 @@ TEST(Win32Rules, LocalNamesAreTheUnprefixedNamesAndDeeperPathsAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(Win32Test::ShmFile(name)));
   }
   for (HANDLE h : {local, plain, mapping, viaLocal}) CloseHandle(h);
+}
+
+TEST(Win32Rules, NamesLikeTheSharedTexturesFilesAreOrdinaryNames) {
+  // A live shared texture's file, made and held as that layer makes and
+  // holds one ("/quor.d3d11." and its handle in 8 hex digits).
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", 0x40000000u | ((static_cast<unsigned>(::getpid()) << 2) & 0x3FFFFFFCu));
+  const std::string texture = std::string("/quor.d3d11.") + hex;
+  const int fd = ::shm_open(texture.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::vector<char> bytes(4096, 0x5A);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+
+  // On Windows the textures' handles are no object names: the name is free.
+  const std::string name = std::string("d3d11.") + hex;
+  HANDLE event = CreateEventW(nullptr, FALSE, TRUE, W(name).c_str());
+  EXPECT_NE(event, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+  HANDLE again = OpenEventW(EVENT_ALL_ACCESS, FALSE, W(name).c_str());
+  EXPECT_NE(again, nullptr);
+  EXPECT_NE(Win32Test::ShmFile(name), std::filesystem::path("/dev/shm" + texture));
+  CloseHandle(again);
+  CloseHandle(event);
+
+  std::vector<char> after(bytes.size());
+  EXPECT_EQ(::pread(fd, after.data(), after.size(), 0), static_cast<ssize_t>(after.size()));
+  EXPECT_EQ(after, bytes) << "the texture's file was changed";
+  EXPECT_TRUE(std::filesystem::exists("/dev/shm" + texture));
+  ::close(fd);
+  ::shm_unlink(texture.c_str());
 }
 
 TEST(Win32Rules, ViewOffsetsAreMultiplesOfTheAllocationGranularity) {

@@ -42,6 +42,7 @@ std::filesystem::path ShmFile(const std::string& name) {
       escaped += kHex[c & 15];
     }
   }
+  if (escaped.starts_with("d3d11.")) escaped.replace(5, 1, "%2E");
   return "/dev/shm/quor." + escaped;
 }
 

@@ -109,6 +109,8 @@ std::string SharedObject::ShmName(const std::string& name) {
       escaped += kHex[c & 15];
     }
   }
+  // "/quor.d3d11." belongs to the Direct3D 11 layer's shared textures.
+  if (escaped.starts_with("d3d11.")) escaped.replace(5, 1, "%2E");
   if (escaped.size() > 200) {
     uint64_t hash = 14695981039346656037ull;
     for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;

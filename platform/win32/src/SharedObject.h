@@ -55,9 +55,10 @@ class SharedObject {
   // The header page, mapped for the life of the instance.
   unsigned char* page() const noexcept { return reinterpret_cast<unsigned char*>(header_); }
 
-  // "/quor." + the name with every byte outside [A-Za-z0-9._-] as %XX; names
-  // whose escaped form exceeds 200 bytes keep 150 of them, "~" and the 64-bit
-  // FNV-1a hash of the whole name in 16 hex digits.
+  // "/quor." + the name with every byte outside [A-Za-z0-9._-] as %XX (and
+  // the dot of a leading "d3d11.", whose files are the shared textures');
+  // names whose escaped form exceeds 200 bytes keep 150 of them, "~" and the
+  // 64-bit FNV-1a hash of the whole name in 16 hex digits.
   static std::string ShmName(const std::string& name);
 
  private:
