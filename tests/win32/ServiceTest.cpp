@@ -1,6 +1,8 @@
 // The service control manager: definitions, starting, stopping, deleting.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -12,13 +14,30 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/win32/Win32TestSupport.h"
 
 using namespace std::chrono_literals;
+using QuorTest::ChildProcess;
 using Win32Test::W;
 
 namespace {
+
+// Starts the service named under a file size limit of 0, which kills it
+// (SIGXFSZ) at its first write into a file, and says whether it lived.
+QUOR_TEST_CHILD(ServiceStarter) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
+  limit.rlim_cur = 0;
+  const rlimit none{0, 0};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::setrlimit(RLIMIT_CORE, &none) != 0) return 9;
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = manager ? OpenServiceW(manager, W(args.at(0)).c_str(), SERVICE_START) : nullptr;
+  if (!service) return 10;
+  if (!StartServiceW(service, 0, nullptr)) return 11;
+  return 0;
+}
 
 class Win32Services : public testing::Test {
  protected:
@@ -137,6 +156,29 @@ TEST_F(Win32Services, DefinitionsWrittenByHandAndFailures) {
   EXPECT_EQ(State(missing), static_cast<DWORD>(SERVICE_STOPPED));
   CloseServiceHandle(missing);
   CloseServiceHandle(byHand);
+}
+
+TEST_F(Win32Services, AServiceStaysKnownWhenItsStarterDiesStartingIt) {
+  SC_HANDLE service = Create("QuorStarterDies", "/bin/sleep 20");
+  ASSERT_NE(service, nullptr) << GetLastError();
+  // A starter that dies at its first write into a file, which a starter
+  // recording the service's process itself makes once that process runs.
+  // Its limits are its own, not the service manager's.
+  {
+    ChildProcess starter("ServiceStarter", {"QuorStarterDies"});
+    const int ended = starter.wait(20s);
+    EXPECT_TRUE(ended == 0 || ended == 128 + SIGXFSZ) << ended;
+  }
+
+  // As with Windows' own service manager, the service's process is known.
+  EXPECT_EQ(State(service), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_FALSE(StartServiceW(service, 0, nullptr)) << "a second copy was started";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_ALREADY_RUNNING));
+  SERVICE_STATUS status{};
+  EXPECT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
+  EXPECT_EQ(State(service), static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_TRUE(DeleteService(service));
+  CloseServiceHandle(service);
 }
 
 TEST_F(Win32Services, AStartedServiceInheritsNoDescriptorsAndNamesIgnoreCase) {

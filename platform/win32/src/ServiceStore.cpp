@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,10 +168,72 @@ bool ReadAll(int fd, void* data, size_t bytes) {
   return true;
 }
 
+// Async-signal-safe pieces for the middle child, which runs between fork and
+// _exit of a process that may have other threads.
+char* PutNumber(char* at, unsigned long long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) *at++ = digits[--n];
+  return at;
+}
+
+// Field 22 of /proc/<pid>/stat, 0 when it cannot be read.
+unsigned long long StartTimeSafe(pid_t pid) {
+  char path[48] = "/proc/";
+  *PutNumber(path + 6, static_cast<unsigned long long>(pid)) = '\0';
+  char* end = path;
+  while (*end) ++end;
+  const char kStat[] = "/stat";
+  for (const char* c = kStat; *c; ++c) *end++ = *c;
+  *end = '\0';
+  char stat[1024];
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ssize_t length = 0;
+  for (ssize_t n; length < static_cast<ssize_t>(sizeof stat) &&
+                  ((n = ::read(fd, stat + length, sizeof stat - static_cast<size_t>(length))) > 0 || (n < 0 && errno == EINTR));) {
+    if (n > 0) length += n;
+  }
+  ::close(fd);
+  ssize_t at = length;
+  while (at > 0 && stat[at - 1] != ')') --at;  // after the last ')': field 3 on
+  if (at == 0) return 0;
+  for (int field = 2; field < 22 && at < length; ++at) {
+    if (stat[at] == ' ') ++field;
+  }
+  unsigned long long start = 0;
+  while (at < length && stat[at] >= '0' && stat[at] <= '9') start = start * 10 + static_cast<unsigned>(stat[at++] - '0');
+  return start;
+}
+
+// Writes "<pid> <start time>" to `record` through `temporary` and a rename,
+// so that readers never see half a record.
+void WriteRecord(const char* temporary, const char* record, pid_t pid) {
+  char text[64];
+  char* end = PutNumber(text, static_cast<unsigned long long>(pid));
+  *end++ = ' ';
+  end = PutNumber(end, StartTimeSafe(pid));
+  *end++ = '\n';
+  const int fd = ::open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  WriteAll(fd, text, static_cast<size_t>(end - text));
+  ::close(fd);
+  ::rename(temporary, record);
+}
+
 // Forks twice so that the service is nobody's child here (no zombie to reap)
-// and leads its own session. Everything the children use is prepared before
-// the first fork: between fork and exec only async-signal-safe calls run.
-pid_t SpawnDetached(const std::vector<std::string>& args, const std::string& log, const std::string& workDir) {
+// and leads its own session. The middle child records the service's process
+// in `record` before it ends, so that the record exists as soon as the
+// process does, even if the caller dies then. Everything the children use is
+// prepared before the first fork: between fork and exec only
+// async-signal-safe calls run.
+pid_t SpawnDetached(const std::vector<std::string>& args, const std::string& log, const std::string& workDir,
+                    const std::string& record) {
+  const std::string temporary = record + ".new";
   std::vector<char*> argv;
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -193,6 +256,14 @@ pid_t SpawnDetached(const std::vector<std::string>& args, const std::string& log
   }
   if (middle == 0) {
     ::setsid();
+    // From here on this is the service manager's work, not the caller's: a
+    // file size limit the caller lowered for itself (up to its hard limit)
+    // must not cost the record, nor bound the service.
+    rlimit fileSize;
+    if (::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != fileSize.rlim_max) {
+      fileSize.rlim_cur = fileSize.rlim_max;
+      ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    }
     pid_t service = ::fork();
     if (service == 0) {
       sigset_t none;
@@ -221,6 +292,7 @@ pid_t SpawnDetached(const std::vector<std::string>& args, const std::string& log
       WriteAll(errPipe[1], &err, sizeof err);
       ::_exit(127);
     }
+    if (service > 0) WriteRecord(temporary.c_str(), record.c_str(), service);
     WriteAll(pidPipe[1], &service, sizeof service);
     ::_exit(service < 0 ? 1 : 0);
   }
@@ -287,12 +359,13 @@ void ServiceStore::Start(const std::string& name, const std::vector<std::string>
   if (args.empty()) Fail(ERROR_BAD_EXE_FORMAT);
   args[0] = ResolveProgram(args[0]);
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  pid_t pid = SpawnDetached(args, LogPath(name), DriveC());
-  // The start time is read right away: the process exists (maybe already
-  // exited, then it is simply not running).
-  auto start = StartTime(pid);
-  std::ofstream out(PidPath(name), std::ios::trunc);
-  out << pid << " " << (start ? *start : 0) << "\n";
+  const std::string record = PidPath(name);
+  try {
+    SpawnDetached(args, LogPath(name), DriveC(), record);
+  } catch (...) {
+    ::unlink(record.c_str());  // the process did not start, or is already gone
+    throw;
+  }
 }
 
 bool ServiceStore::Stop(const std::string& name) {
