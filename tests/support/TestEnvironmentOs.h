@@ -22,6 +22,13 @@ namespace detail {
 // test runner gave the program. Empty when none could be made.
 std::filesystem::path TestDrive();
 
+// Called by TestMain after the tests: on Linux the private drive this
+// process made goes (thousands of test processes a run would otherwise
+// leave as many directories behind), unless a test failed, when it stays
+// for a look and its path is printed; a drive handed down by a parent, and
+// the Wine prefix's drive, stay as they are.
+void ReleaseTestDrive(const std::filesystem::path& drive, bool passed);
+
 // The directory that holds the module's QUOR directory: ProgramData on
 // `drive` on Linux, the system's common application data directory on
 // Windows.

@@ -1,6 +1,8 @@
 // Where the test environment is on Linux: a private directory per test
 // process stands for its C: drive.
+#include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <string>
 
 #include "tests/support/Portable.h"
@@ -8,12 +10,27 @@
 
 namespace QuorTest::detail {
 
+namespace {
+bool gMadeDrive = false;
+}  // namespace
+
 std::filesystem::path TestDrive() {
   if (const char* given = std::getenv("QUOR_DRIVE_C"); given && *given) return given;
   std::string pattern = (std::filesystem::temp_directory_path() / "quor-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return {};
   SetEnv("QUOR_DRIVE_C", pattern);
+  gMadeDrive = true;
   return pattern;
+}
+
+void ReleaseTestDrive(const std::filesystem::path& drive, bool passed) {
+  if (!gMadeDrive) return;
+  if (!passed) {
+    std::fprintf(stderr, "test drive kept: %s\n", drive.c_str());
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(drive, ignored);
 }
 
 std::filesystem::path ProgramDataDir(const std::filesystem::path& drive) { return drive / "ProgramData"; }

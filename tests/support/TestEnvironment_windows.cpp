@@ -15,6 +15,8 @@ namespace QuorTest::detail {
 
 std::filesystem::path TestDrive() { return "C:\\"; }
 
+void ReleaseTestDrive(const std::filesystem::path&, bool) {}  // the Wine prefix's own drive
+
 std::filesystem::path ProgramDataDir(const std::filesystem::path&) {
   PWSTR path = nullptr;
   if (SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path) != S_OK) {

@@ -24,5 +24,7 @@ int main(int argc, char** argv) {
     QuorTest::InitTestEnvironment(drive, port, true);
     QuorTest::SetEnv("QUOR_TEST_LOG_PORT", std::to_string(port));
   }
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  QuorTest::detail::ReleaseTestDrive(drive, result == 0);
+  return result;
 }
