@@ -10,6 +10,7 @@
 #include <array>
 
 #include "D3D11TestSupport.h"
+#include "tests/support/ModuleDraw.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ using namespace QuorD3D11Test;
 using QuorShaderPrograms::Descriptor;
 using QuorShaderPrograms::Program;
 using QuorShaderPrograms::Stage;
-
-struct Vertex {
-  float position[3];
-  float texcoord[3][2];
-  float tenth;
-};
 
 // The module's full-target quad and its identity constants.
 class CopyPass {
@@ -32,25 +27,18 @@ class CopyPass {
     const auto psBlob = Descriptor(Program::PureTexture, Stage::Pixel);
     EXPECT_EQ(device->CreateVertexShader(vsBlob.data(), vsBlob.size(), nullptr, vs.put()), S_OK);
     EXPECT_EQ(device->CreatePixelShader(psBlob.data(), psBlob.size(), nullptr, ps.put()), S_OK);
-    const D3D11_INPUT_ELEMENT_DESC elements[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD", 3, DXGI_FORMAT_R32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT, D3D11_INPUT_PER_VERTEX_DATA, 0}};
-    EXPECT_EQ(device->CreateInputLayout(elements, 5, vsBlob.data(), vsBlob.size(), layout.put()), S_OK);
-    const Vertex quad[4] = {{{-1, -1, 0}, {{0, 1}, {0, 1}, {0, 1}}, 1},
-                            {{-1, 1, 0}, {{0, 0}, {0, 0}, {0, 0}}, 1},
-                            {{1, 1, 0}, {{1, 0}, {1, 0}, {1, 0}}, 1},
-                            {{1, -1, 0}, {{1, 1}, {1, 1}, {1, 1}}, 1}};
-    const std::uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
+    EXPECT_EQ(device->CreateInputLayout(QuorTest::kModuleInputLayout, 5, vsBlob.data(), vsBlob.size(), layout.put()),
+              S_OK);
+    const std::array<QuorTest::ModuleVertex, 4> quad = QuorTest::ModuleQuad(0, 0, 1, 1);
     float constants[36] = {};
     for (int i = 0; i < 4; ++i) constants[i * 5] = constants[16 + i * 5] = 1.0f;  // mvp, model
     for (int i = 32; i < 36; ++i) constants[i] = 1.0f;                             // colour
     const D3D11_BUFFER_DESC vbDesc{sizeof quad, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
-    const D3D11_BUFFER_DESC ibDesc{sizeof indices, D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
+    const D3D11_BUFFER_DESC ibDesc{sizeof QuorTest::kModuleQuadIndices, D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER,
+                                   0, 0, 0};
     const D3D11_BUFFER_DESC cbDesc{sizeof constants, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
-    const D3D11_SUBRESOURCE_DATA vbData{quad, 0, 0}, ibData{indices, 0, 0}, cbData{constants, 0, 0};
+    const D3D11_SUBRESOURCE_DATA vbData{quad.data(), 0, 0}, ibData{QuorTest::kModuleQuadIndices, 0, 0},
+        cbData{constants, 0, 0};
     EXPECT_EQ(device->CreateBuffer(&vbDesc, &vbData, vb.put()), S_OK);
     EXPECT_EQ(device->CreateBuffer(&ibDesc, &ibData, ib.put()), S_OK);
     EXPECT_EQ(device->CreateBuffer(&cbDesc, &cbData, cb.put()), S_OK);
@@ -83,7 +71,7 @@ class CopyPass {
     ID3D11SamplerState* samplers[1] = {sampler.get()};
     c->PSSetSamplers(0, 1, samplers);
     ID3D11Buffer* vbs[1] = {vb.get()};
-    const UINT stride = sizeof(Vertex), offset = 0;
+    const UINT stride = sizeof(QuorTest::ModuleVertex), offset = 0;
     c->IASetVertexBuffers(0, 1, vbs, &stride, &offset);
     c->IASetIndexBuffer(ib.get(), DXGI_FORMAT_R32_UINT, 0);
     c->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
@@ -99,6 +87,25 @@ class CopyPass {
 };
 
 constexpr UINT W = 48, H = 20;
+
+// A W x H texture of `texels` with its view, and a render target of the same
+// size with its view.
+struct SourceAndTarget {
+  SourceAndTarget(ID3D11Device* device, const std::vector<std::uint8_t>& texels) {
+    const D3D11_TEXTURE2D_DESC sourceDesc = TextureDesc(W, H);
+    const D3D11_SUBRESOURCE_DATA sourceData{texels.data(), W * 4, 0};
+    EXPECT_EQ(device->CreateTexture2D(&sourceDesc, &sourceData, source.put()), S_OK);
+    EXPECT_EQ(device->CreateShaderResourceView(source.get(), nullptr, view.put()), S_OK);
+    const D3D11_TEXTURE2D_DESC targetDesc = TextureDesc(W, H, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
+    EXPECT_EQ(device->CreateTexture2D(&targetDesc, nullptr, targetTexture.put()), S_OK);
+    EXPECT_EQ(device->CreateRenderTargetView(targetTexture.get(), nullptr, target.put()), S_OK);
+  }
+
+  ComPtr<ID3D11Texture2D> source;
+  ComPtr<ID3D11ShaderResourceView> view;
+  ComPtr<ID3D11Texture2D> targetTexture;
+  ComPtr<ID3D11RenderTargetView> target;
+};
 
 TEST(Draw, TheModulesCopyPassReachesAnotherDeviceThroughTheSharedTexture) {
   DeviceAndContext d;
@@ -160,17 +167,11 @@ TEST(Draw, ADrawMissingAPieceOfStateDrawsNothing) {
   DeviceAndContext d;
   CreateDevice(d);
   const std::vector<std::uint8_t> texels = Pattern(W * H * 4, 60);
-  const D3D11_TEXTURE2D_DESC sourceDesc = TextureDesc(W, H);
-  const D3D11_SUBRESOURCE_DATA sourceData{texels.data(), W * 4, 0};
-  ComPtr<ID3D11Texture2D> source;
-  ASSERT_EQ(d.device->CreateTexture2D(&sourceDesc, &sourceData, source.put()), S_OK);
-  ComPtr<ID3D11ShaderResourceView> view;
-  ASSERT_EQ(d.device->CreateShaderResourceView(source.get(), nullptr, view.put()), S_OK);
-  const D3D11_TEXTURE2D_DESC targetDesc = TextureDesc(W, H, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
-  ComPtr<ID3D11Texture2D> targetTexture;
-  ASSERT_EQ(d.device->CreateTexture2D(&targetDesc, nullptr, targetTexture.put()), S_OK);
-  ComPtr<ID3D11RenderTargetView> target;
-  ASSERT_EQ(d.device->CreateRenderTargetView(targetTexture.get(), nullptr, target.put()), S_OK);
+  const SourceAndTarget scene(d.device.get(), texels);
+  ASSERT_TRUE(scene.view && scene.target);
+  ID3D11ShaderResourceView* const view = scene.view.get();
+  ID3D11RenderTargetView* const target = scene.target.get();
+  ID3D11Texture2D* const targetTexture = scene.targetTexture.get();
   CopyPass pass(d.device.get());
   const std::vector<std::uint8_t> untouched(W * H * 4, 0);
   const struct {
@@ -195,15 +196,15 @@ TEST(Draw, ADrawMissingAPieceOfStateDrawsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    pass.bind(d.context.get(), view.get(), target.get(), W, H);
+    pass.bind(d.context.get(), view, target, W, H);
     c.undo(d.context.get());
     d.context->DrawIndexed(6, 0, 0);
-    EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture.get(), W * 4, H), untouched);
+    EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture, W * 4, H), untouched);
   }
   // With everything bound it does draw (so the cases above test something).
-  pass.bind(d.context.get(), view.get(), target.get(), W, H);
+  pass.bind(d.context.get(), view, target, W, H);
   d.context->DrawIndexed(6, 0, 0);
-  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture.get(), W * 4, H), texels);
+  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture, W * 4, H), texels);
 }
 
 // A vertex constant buffer bound with an 11.1 range is read from the range's
@@ -213,17 +214,11 @@ TEST(Draw, TheVertexConstantsAreReadFromTheBoundRange) {
   DeviceAndContext d;
   CreateDevice(d);
   const std::vector<std::uint8_t> texels = Pattern(W * H * 4, 90);
-  const D3D11_TEXTURE2D_DESC sourceDesc = TextureDesc(W, H);
-  const D3D11_SUBRESOURCE_DATA sourceData{texels.data(), W * 4, 0};
-  ComPtr<ID3D11Texture2D> source;
-  ASSERT_EQ(d.device->CreateTexture2D(&sourceDesc, &sourceData, source.put()), S_OK);
-  ComPtr<ID3D11ShaderResourceView> view;
-  ASSERT_EQ(d.device->CreateShaderResourceView(source.get(), nullptr, view.put()), S_OK);
-  const D3D11_TEXTURE2D_DESC targetDesc = TextureDesc(W, H, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
-  ComPtr<ID3D11Texture2D> targetTexture;
-  ASSERT_EQ(d.device->CreateTexture2D(&targetDesc, nullptr, targetTexture.put()), S_OK);
-  ComPtr<ID3D11RenderTargetView> target;
-  ASSERT_EQ(d.device->CreateRenderTargetView(targetTexture.get(), nullptr, target.put()), S_OK);
+  const SourceAndTarget scene(d.device.get(), texels);
+  ASSERT_TRUE(scene.view && scene.target);
+  ID3D11ShaderResourceView* const view = scene.view.get();
+  ID3D11RenderTargetView* const target = scene.target.get();
+  ID3D11Texture2D* const targetTexture = scene.targetTexture.get();
 
   float constants[32 * 4] = {};  // constants 0..15 zero, 16.. the identity ones
   float* entity = constants + 16 * 4;
@@ -238,15 +233,15 @@ TEST(Draw, TheVertexConstantsAreReadFromTheBoundRange) {
   CopyPass pass(d.device.get());
   ID3D11Buffer* const cbs[1] = {ranged.get()};
 
-  pass.bind(d.context.get(), view.get(), target.get(), W, H);
+  pass.bind(d.context.get(), view, target, W, H);
   d.context->VSSetConstantBuffers(0, 1, cbs);  // the whole buffer: the zeros
   d.context->DrawIndexed(6, 0, 0);
-  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture.get(), W * 4, H),
+  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture, W * 4, H),
             std::vector<std::uint8_t>(W * H * 4, 0));
   const UINT first[1] = {16}, count[1] = {16};
   c1->VSSetConstantBuffers1(0, 1, cbs, first, count);
   d.context->DrawIndexed(6, 0, 0);
-  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture.get(), W * 4, H), texels);
+  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), targetTexture, W * 4, H), texels);
 }
 
 }  // namespace
