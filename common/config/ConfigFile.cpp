@@ -1,15 +1,13 @@
 #include "common/config/ConfigFile.h"
 
-#include <boost/algorithm/string/trim.hpp>
-
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 
+#include "common/config/ConfigParse.h"
 #include "common/errors/CurrentExceptionText.h"
 #include "common/platform/Clock.h"
 #include "common/platform/MappedFile.h"
@@ -38,43 +36,12 @@ bool CopyValue(const ConfigFile::Option& option, std::string& out) {
 // Parses the file's bytes into options; problems go into the report and the
 // offending line is skipped.
 Options Parse(std::string_view content, ConfigReport& report) {
+  std::vector<std::string> problems;
   Options options;
-  std::unordered_set<std::string> defined;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string_view::npos) end = content.size();
-    std::string line(content.substr(start, end - start));
-    start = end + 1;
-    if (line.empty()) continue;
-
-    boost::algorithm::trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    size_t equals = line.find('=');
-    if (equals == std::string::npos) {
-      report.add(LogLevel::Warning, "No equals sign on line\n");
-      continue;
-    }
-    // Key and value are not trimmed again: "A = B" is the key "A " with the
-    // value " B", as files written by set() never contain such spaces.
-    std::string key = line.substr(0, equals);
-    std::string value = line.substr(equals + 1);
-    if (key.empty()) {
-      report.add(LogLevel::Warning, "Empty key\n");
-      continue;
-    }
-    if (defined.count(key)) {
-      report.add(LogLevel::Warning, "Duplicate key: " + key + "\n");
-      continue;
-    }
-    if (value.empty()) {
-      // The key stays undefined, so a later line may still define it.
-      report.add(LogLevel::Warning, "Empty value for key " + key + "\n");
-      continue;
-    }
-    defined.insert(key);
-    options.push_back(ConfigFile::Option{std::move(key), Optional<std::string>(std::move(value)), false});
+  for (ConfigEntry& entry : ParseConfigText(content, &problems)) {
+    options.push_back(ConfigFile::Option{std::move(entry.key), Optional<std::string>(std::move(entry.value)), false});
   }
+  for (const std::string& problem : problems) report.add(LogLevel::Warning, problem);
   return options;
 }
 

@@ -18,10 +18,7 @@ using ConfigValues = std::map<std::string, std::string, std::less<>>;
 // folder of the machine, as the module finds it.
 std::string ConfigFilePath();
 
-// The module's rules: lines are trimmed, "#" starts a comment line, the
-// first "=" splits key and value (neither trimmed again, so "A = 1" is the
-// key "A "), the first definition of a key wins, and an empty value is no
-// definition.
+// The module's rules (common/config/ConfigParse.h); faulty lines are skipped.
 ConfigValues ParseConfigText(std::string_view text);
 
 // The whole file; nothing when it cannot be read (most often: there is none).
