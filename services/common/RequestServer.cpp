@@ -85,8 +85,7 @@ void RequestServer::serveOne(const std::vector<std::string>& frames, const Handl
     if (say_) say_("dropped a message of " + std::to_string(frames.size()) + " frames that is no request");
     return;
   }
-  const uint64_t number = requests_.load() + 1;
-  requests_.store(number);
+  const uint64_t number = requests_.fetch_add(1) + 1;
   const FaultPlan::Fate fate = faults_.fateOf(number);
   if (fate == FaultPlan::Fate::Drop) {
     if (say_) say_("fault: request " + std::to_string(number) + " left unanswered");
