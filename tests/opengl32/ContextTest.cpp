@@ -74,6 +74,23 @@ TEST(Opengl32Contexts, AContextIsCurrentOnOneThreadAtATime) {
   EXPECT_TRUE(wglDeleteContext(other));
 }
 
+TEST(Opengl32Contexts, AWindowsDcGivesFramebufferZeroTheClientSize) {
+  if (!QuorTest::TestDcIsWindow()) GTEST_SKIP() << "the Win32 stand-in has no windows";
+  QuorTest::CurrentContext context;
+  auto status = QuorTest::Proc<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 64);
+  EXPECT_EQ(viewport[3], 32);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  uint32_t pixel = 0;
+  glReadPixels(63, 31, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+  EXPECT_EQ(pixel, 0xFF0000FFu);
+}
+
 TEST(Opengl32Contexts, BadArgumentsFailWithTheirCodes) {
   struct Case {
     const char* what;
