@@ -75,7 +75,6 @@ TEST(Opengl32Contexts, AContextIsCurrentOnOneThreadAtATime) {
 }
 
 TEST(Opengl32Contexts, AWindowsDcGivesFramebufferZeroTheClientSize) {
-  if (!QuorTest::TestDcIsWindow()) GTEST_SKIP() << "the Win32 stand-in has no windows";
   QuorTest::CurrentContext context;
   auto status = QuorTest::Proc<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
   ASSERT_NE(status, nullptr);
@@ -88,6 +87,11 @@ TEST(Opengl32Contexts, AWindowsDcGivesFramebufferZeroTheClientSize) {
   glClear(GL_COLOR_BUFFER_BIT);
   uint32_t pixel = 0;
   glReadPixels(63, 31, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+  EXPECT_EQ(pixel, 0xFF0000FFu);
+  // SwapBuffers reaches this library; the single back buffer keeps its pixels.
+  EXPECT_TRUE(SwapBuffers(QuorTest::TestDc())) << GetLastError();
+  pixel = 0;
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
   EXPECT_EQ(pixel, 0xFF0000FFu);
 }
 
@@ -107,6 +111,7 @@ TEST(Opengl32Contexts, BadArgumentsFailWithTheirCodes) {
   SetLastError(0);
   const std::pair<bool, DWORD> results[] = {
       run(wglCreateContext(nullptr) != nullptr),
+      run(wglCreateContext(reinterpret_cast<HDC>(static_cast<uintptr_t>(0x7d0))) != nullptr),
       run(wglMakeCurrent(TestDc(), never)),
       run(wglMakeCurrent(nullptr, context)),
       run(wglDeleteContext(never)),
@@ -114,6 +119,7 @@ TEST(Opengl32Contexts, BadArgumentsFailWithTheirCodes) {
   };
   const Case expected[] = {
       {"create for no DC", false, ERROR_INVALID_HANDLE},
+      {"create for a DC without a pixel format", false, ERROR_INVALID_PIXEL_FORMAT},
       {"current with an unknown context", false, ERROR_INVALID_HANDLE},
       {"current with no DC", false, ERROR_INVALID_HANDLE},
       {"delete an unknown context", false, ERROR_INVALID_HANDLE},

@@ -1,94 +1,47 @@
 #include "Opengl32TestSupport.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace QuorTest {
 
 namespace {
 
-// The Win32 window functions, looked up so that these tests build with a
-// Win32 stand-in that has windows and with one that has none. The layouts
-// are the target's WNDCLASSEXW and PIXELFORMATDESCRIPTOR.
-struct WindowClass {
-  UINT cbSize;
-  UINT style;
-  INT_PTR (*lpfnWndProc)(void*, UINT, UINT_PTR, LONG_PTR);
-  int cbClsExtra;
-  int cbWndExtra;
-  HINSTANCE hInstance;
-  void* hIcon;
-  void* hCursor;
-  void* hbrBackground;
-  LPCWSTR lpszMenuName;
-  LPCWSTR lpszClassName;
-  void* hIconSm;
-};
-static_assert(sizeof(WindowClass) == 80);
-
-struct PixelFormat {
-  WORD nSize, nVersion;
-  DWORD dwFlags;
-  BYTE iPixelType, cColorBits, cRedBits, cRedShift, cGreenBits, cGreenShift, cBlueBits, cBlueShift, cAlphaBits,
-      cAlphaShift, cAccumBits, cAccumRedBits, cAccumGreenBits, cAccumBlueBits, cAccumAlphaBits, cDepthBits,
-      cStencilBits, cAuxBuffers, iLayerType, bReserved;
-  DWORD dwLayerMask, dwVisibleMask, dwDamageMask;
-};
-static_assert(sizeof(PixelFormat) == 40);
-
-template <class F>
-F Win32(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
-// A hidden 64 x 32 window's DC with an RGBA pixel format, or null when the
-// Win32 stand-in has no windows.
+// A hidden 64 x 32 window's DC with an RGBA pixel format.
 HDC WindowDc() {
-  auto defProc = Win32<INT_PTR (*)(void*, UINT, UINT_PTR, LONG_PTR)>("DefWindowProcW");
-  auto registerClass = Win32<WORD (*)(const WindowClass*)>("RegisterClassExW");
-  auto createWindow = Win32<void* (*)(DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, void*, void*, HINSTANCE,
-                                      void*)>("CreateWindowExW");
-  auto getDc = Win32<HDC (*)(void*)>("GetDC");
-  auto choose = Win32<int (*)(HDC, const PixelFormat*)>("ChoosePixelFormat");
-  auto set = Win32<BOOL (*)(HDC, int, const PixelFormat*)>("SetPixelFormat");
-  if (!defProc || !registerClass || !createWindow || !getDc || !choose || !set) return nullptr;
   static const char16_t kClass[] = u"quoropengl32test";
-  WindowClass windowClass{};
+  WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = defProc;
+  windowClass.lpfnWndProc = DefWindowProcW;
   windowClass.lpszClassName = kClass;
-  registerClass(&windowClass);
-  void* window = createWindow(0, kClass, u"QuorOpengl32Test", 0, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
-  HDC dc = window ? getDc(window) : nullptr;
+  RegisterClassExW(&windowClass);
+  RECT frame{0, 0, 64, 32};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND window = CreateWindowExW(0, kClass, u"QuorOpengl32Test", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(window, nullptr) << GetLastError();
+  HDC dc = window ? GetDC(window) : nullptr;
   EXPECT_NE(dc, nullptr) << GetLastError();
   if (!dc) return nullptr;
-  PixelFormat format{};
+  PIXELFORMATDESCRIPTOR format{};
   format.nSize = sizeof format;
   format.nVersion = 1;
-  format.dwFlags = 0x25;  // PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER
+  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  format.iPixelType = PFD_TYPE_RGBA;
   format.cColorBits = 32;
   format.cRedBits = format.cGreenBits = format.cBlueBits = format.cAlphaBits = 8;
-  const int index = choose(dc, &format);
+  format.iLayerType = PFD_MAIN_PLANE;
+  const int index = ChoosePixelFormat(dc, &format);
   EXPECT_NE(index, 0) << GetLastError();
-  EXPECT_TRUE(set(dc, index, &format)) << GetLastError();
+  EXPECT_TRUE(SetPixelFormat(dc, index, &format)) << GetLastError();
   return dc;
-}
-
-HDC TheWindowDc() {
-  // One window for the whole program, made on first use.
-  static const HDC window = WindowDc();
-  return window;
 }
 
 }  // namespace
 
-bool TestDcIsWindow() { return TheWindowDc() != nullptr; }
-
 HDC TestDc() {
-  if (HDC window = TheWindowDc()) return window;
-  // Without windows in the Win32 stand-in, contexts take any DC and have no
-  // default framebuffer.
-  return reinterpret_cast<HDC>(static_cast<uintptr_t>(0x7d0));
+  // One window for the whole program, made on first use.
+  static const HDC window = WindowDc();
+  return window;
 }
 
 CurrentContext::CurrentContext() {

@@ -13,9 +13,8 @@
 namespace QuorTest {
 
 // A device context with a pixel format, for wglCreateContext: a hidden
-// 64 x 32 window's when the Win32 stand-in has windows (TestDcIsWindow()).
+// window's, of a 64 x 32 client area.
 HDC TestDc();
-bool TestDcIsWindow();
 
 // A context created for TestDc() and current on the constructing thread
 // until the object goes.
