@@ -2,9 +2,11 @@
 // records it publishes, the commands it answers, and its death and restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -300,6 +302,37 @@ TEST_F(LiveRuntime, AKilledRuntimeIsRejoinedAfterItsRestart) {
   reader.join();
   EXPECT_EQ(unexpected, 0);
   EXPECT_GT(reads, 10);
+}
+
+// A runtime that answers slowly but within the command time-out counts as
+// healthy, and the heartbeat's forced registration pass then takes about
+// eleven slow exchanges: pose reads on another thread must not wait for them.
+TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
+  constexpr auto kDelay = 80ms;
+  const int port = QuorTest::FreePort();
+  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=false\n");
+  RuntimeProcess runtime(port, {"--delay-ms", std::to_string(kDelay.count())});
+  auto client = ClientHeadset::make();
+  ASSERT_TRUE(client);
+  client->Initialise(2);
+  Pose pose;
+  ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 10s));
+  // Six seconds take in at least one forced pass (one every 5 s).
+  std::chrono::steady_clock::duration longest{};
+  int reads = 0, failed = 0;
+  const auto end = std::chrono::steady_clock::now() + 6s;
+  while (std::chrono::steady_clock::now() < end) {
+    const auto before = std::chrono::steady_clock::now();
+    failed += client->GetHmdPose(&pose) != ErrorCode::None;
+    longest = std::max(longest, std::chrono::steady_clock::now() - before);
+    ++reads;
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest);
+  std::printf("longest GetHmdPose over %d reads with %lld ms replies: %lld us\n", reads,
+              static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()));
+  EXPECT_EQ(failed, 0) << "a slow runtime is a connected one";
+  EXPECT_LT(longest, kDelay / 2) << "a read waited behind a runtime exchange";
 }
 
 // Faults the runtime injects, and what the client makes of them. One case a
