@@ -12,6 +12,10 @@
 
 namespace Quor {
 
+namespace {
+constexpr int kReconnectIntervalMs = 10;
+}  // namespace
+
 ZmqSocket::ZmqSocket(const std::string& endpoint, int socketType) : endpoint_(endpoint) {
   void* context = ZmqContext::get();
   socket_ = zmq_socket(context, socketType);
@@ -122,6 +126,10 @@ Optional<std::span<const char>> ZmqSocket::request(std::span<const char> data, i
 ZmqReqSocket::ZmqReqSocket(const std::string& endpoint) : ZmqSocket(endpoint, ZMQ_REQ) {
   // A failure below unwinds through ~ZmqSocket, which closes the socket.
   setOption(ZMQ_LINGER, 0);
+  // A refused connection is tried again after this interval. libzmq's own
+  // 100 ms equals the runtime's whole command time-out, so a service that
+  // comes up a moment after the socket was made would miss the first request.
+  setOption(ZMQ_RECONNECT_IVL, kReconnectIntervalMs);
   connect();
 }
 

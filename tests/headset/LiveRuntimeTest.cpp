@@ -304,6 +304,34 @@ TEST_F(LiveRuntime, AKilledRuntimeIsRejoinedAfterItsRestart) {
   EXPECT_GT(reads, 10);
 }
 
+// Killed and back before a heartbeat misses it: the client hears only that the
+// runtime does not know it (3002) and must register again at once, not at the
+// next forced pass, with fresh regions and a fresh eye frame signal.
+TEST_F(LiveRuntime, AQuickRestartIsRejoinedAtTheNextHeartbeat) {
+  LogCapture::instance().collect();
+  // Forced passes come every 5 s: restarts at least 2.5 s apart cannot all
+  // be rescued by one.
+  for (int restart = 0; restart < 3; ++restart) {
+    runtime->kill();
+    runtime = std::make_unique<RuntimeProcess>(port);
+    const auto restarted = std::chrono::steady_clock::now();
+    Pose before, after;
+    EXPECT_TRUE(Eventually(
+        [&] {
+          if (client->GetHmdPose(&before) != ErrorCode::None) return false;
+          std::this_thread::sleep_for(50ms);
+          return client->GetHmdPose(&after) == ErrorCode::None && after.frameId != before.frameId &&
+                 client->WaitForEyeFrame() == ErrorCode::None;
+        },
+        1500ms))
+        << "restart " << restart << ": the pose stands still or eye frames stay away";
+    std::this_thread::sleep_until(restarted + 2500ms);
+  }
+  for (const auto& record : LogCapture::instance().collect()) {
+    EXPECT_NE(record.level, 'E') << record.text;
+  }
+}
+
 // A runtime that answers slowly but within the command time-out counts as
 // healthy, and the heartbeat's forced registration pass then takes about
 // eleven slow exchanges: pose reads on another thread must not wait for them.

@@ -35,10 +35,11 @@ std::string Endpoint(int port) { return "tcp://127.0.0.1:" + std::to_string(port
 // context of its own (the module's context stays the module's).
 class BoundPeer {
  public:
-  explicit BoundPeer(int type) : context_(zmq_ctx_new()), socket_(zmq_socket(context_, type)) {
+  explicit BoundPeer(int type, const std::string& where = "tcp://127.0.0.1:*")
+      : context_(zmq_ctx_new()), socket_(zmq_socket(context_, type)) {
     int linger = 0;
     zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
-    if (zmq_bind(socket_, "tcp://127.0.0.1:*") != 0) throw std::runtime_error("bind failed");
+    if (zmq_bind(socket_, where.c_str()) != 0) throw std::runtime_error("bind failed");
     char last[256];
     size_t size = sizeof last;
     zmq_getsockopt(socket_, ZMQ_LAST_ENDPOINT, last, &size);
@@ -72,8 +73,9 @@ class BoundPeer {
 // A reply peer that answers every request with reply(request) on its own thread.
 class ReplyPeer {
  public:
-  explicit ReplyPeer(std::function<std::string(const std::string&)> reply)
-      : peer_(ZMQ_REP), reply_(std::move(reply)), thread_([this] { run(); }) {}
+  explicit ReplyPeer(std::function<std::string(const std::string&)> reply,
+                     const std::string& where = "tcp://127.0.0.1:*")
+      : peer_(ZMQ_REP, where), reply_(std::move(reply)), thread_([this] { run(); }) {}
   ~ReplyPeer() {
     stop_ = true;
     thread_.join();
@@ -170,6 +172,20 @@ TEST(ZmqSocketTest, RequestTowardsADeadPortReturnsNothingAfterTheTimeOut) {
   EXPECT_FALSE(reply.has_value());
   // It waited for the reply rather than giving up at once.
   EXPECT_GE(elapsed, 250ms);
+}
+
+// A service started together with its client binds a moment after the
+// client's first connection was refused; the next attempt must come soon
+// enough for a request with a short time-out. libzmq's default waits at
+// least 100 ms.
+TEST(ZmqSocketTest, APeerThatBindsJustAfterTheConnectAnswersTheFirstRequest) {
+  const std::string endpoint = Endpoint(QuorTest::FreePort());
+  ZmqReqSocket socket(endpoint);
+  std::this_thread::sleep_for(30ms);
+  ReplyPeer peer([](const std::string& request) { return "re:" + request; }, endpoint);
+  auto reply = socket.request(std::string("first"), 60);
+  ASSERT_TRUE(reply.has_value()) << "no reply within 60 ms of the bind";
+  EXPECT_EQ(Text(*reply), "re:first");
 }
 
 TEST(ZmqSocketTest, SendSlowerThanTheTimeOutStillPollsBriefly) {
