@@ -285,7 +285,11 @@ void ClientHeadsetImpl::HeartbeatLoop(std::shared_ptr<HeartbeatSharedData> heart
 
 void ClientHeadsetImpl::AddRegistration(DataType type) {
   auto wanted = wanted_.lock();
-  if (!wanted->insert(type).second) return;
+  if (!wanted->insert(type).second) {
+    // Held for a temporary registration: from now on it is the caller's.
+    temporary_ &= ~Bit(type);
+    return;
+  }
   LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") added registration " << type;
   wanted.unlock();
   UpdateRegistrations(false);
@@ -297,6 +301,27 @@ void ClientHeadsetImpl::RemoveRegistration(DataType type) {
     LogStream(LogLevel::Warning) << "Attempted to remove nonexistant registration: " << type;
     return;
   }
+  temporary_ &= ~Bit(type);
+  LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") removed registration " << type;
+  wanted.unlock();
+  UpdateRegistrations(false);
+}
+
+bool ClientHeadsetImpl::addTemporaryRegistration(DataType type) {
+  auto wanted = wanted_.lock();
+  if (!wanted->insert(type).second) return false;
+  temporary_ |= Bit(type);
+  LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") added registration " << type;
+  wanted.unlock();
+  UpdateRegistrations(false);
+  return true;
+}
+
+void ClientHeadsetImpl::removeTemporaryRegistration(DataType type) {
+  auto wanted = wanted_.lock();
+  if (!(temporary_ & Bit(type))) return;
+  temporary_ &= ~Bit(type);
+  wanted->erase(type);
   LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") removed registration " << type;
   wanted.unlock();
   UpdateRegistrations(false);

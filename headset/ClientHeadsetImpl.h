@@ -133,6 +133,12 @@ class ClientHeadsetImpl final : public ClientHeadset {
   bool initialised() const noexcept { return initialised_.load(std::memory_order_acquire); }
   // Starts the runtime service when AUTOSTART_SERVICE is set; logs, never throws.
   static void AutostartService() noexcept;
+  // A registration made for one call only (GetSystemHealth): added when not
+  // wanted yet (true then), and removed afterwards unless the application
+  // added the type itself in between.
+  bool addTemporaryRegistration(DataType type);
+  void removeTemporaryRegistration(DataType type);
+  static uint32_t Bit(DataType type) noexcept { return 1u << static_cast<unsigned>(type); }
   // The types a pass has to send a command for, with their wanted state.
   std::vector<PendingChange> registrationChanges(bool force);
   // The heartbeat's result: None, Connect_NotConnected or
@@ -173,6 +179,9 @@ class ClientHeadsetImpl final : public ClientHeadset {
   // wanted-set lock in the lock order, and never taken by a read.
   std::mutex passMutex_;
   WantedSet wanted_;
+  // Bits of the wanted types that only a temporary registration holds;
+  // changed only under the wanted-set lock.
+  std::atomic<uint32_t> temporary_{0};
   std::mutex imageBufferMutex_;
   std::unique_ptr<uint8_t[]> eyeImageBuffer_;
   std::unique_ptr<uint8_t[]> positionImageBuffer_;

@@ -464,6 +464,28 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
   }
 }
 
+// The temporary registrations of GetSystemHealth end with the call, except
+// one the application made meanwhile for itself.
+TEST_F(Scripted, SystemHealthRemovesOnlyTheRegistrationsItAdded) {
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  QuorPublic::SystemHealth health{};
+  ASSERT_EQ(client->GetSystemHealth(&health, true), ErrorCode::None);
+  EXPECT_FALSE(client->HasRegistration(DataType::Gaze));
+  EXPECT_FALSE(client->HasRegistration(DataType::Position));
+  QuorPublic::GazeVector vector;
+  EXPECT_EQ(client->GetGazeVector(1, &vector), ErrorCode::API_NotRegistered);
+
+  std::thread application([&] {
+    std::this_thread::sleep_for(500ms);  // inside the call's wait for data
+    client->AddRegistration(DataType::Gaze);
+  });
+  ASSERT_EQ(client->GetSystemHealth(&health, true), ErrorCode::None);
+  application.join();
+  EXPECT_TRUE(client->HasRegistration(DataType::Gaze)) << "the application's registration was removed";
+  EXPECT_FALSE(client->HasRegistration(DataType::Position));
+  EXPECT_EQ(client->GetGazeVector(1, &vector), ErrorCode::None);
+}
+
 TEST_F(Scripted, ARegionTooSmallIsRefusedAtOpen) {
   // Far smaller than the record: systems round a mapping up to whole pages.
   TestRegion small(DataType::EyeImage, 8192);
