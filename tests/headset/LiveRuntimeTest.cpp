@@ -435,4 +435,26 @@ TEST(RuntimeService, InitialiseStartsTheInstalledRuntime) {
       << "the stopped service no longer answers";
 }
 
+// A runtime service that died is started again through the service manager
+// once it has been gone for a while, when AUTOSTART_SERVICE is set.
+TEST(RuntimeService, ALostRuntimeIsStartedAgain) {
+  const int port = QuorTest::FreePort();
+  const std::string name = "QuorRuntimeLost" + std::to_string(GetCurrentProcessId());
+  ASSERT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--install", name, "--port", std::to_string(port)}), 0);
+  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=true\nRUNTIME_SERVICE_NAME=" +
+                        name + "\n");
+  {
+    auto client = ClientHeadset::make();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(client->Initialise(2), ErrorCode::None);
+    Pose pose;
+    ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms));
+    ASSERT_TRUE(QuorHeadsetTest::KillServiceProcess(name));
+    EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::Connect_NotConnected; }, 3000ms));
+    EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms))
+        << "the runtime was not started again";
+  }
+  EXPECT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--uninstall", name}), 0);
+}
+
 }  // namespace
