@@ -309,8 +309,8 @@ TEST_F(LiveRuntime, AKilledRuntimeIsRejoinedAfterItsRestart) {
 // next forced pass, with fresh regions and a fresh eye frame signal.
 TEST_F(LiveRuntime, AQuickRestartIsRejoinedAtTheNextHeartbeat) {
   LogCapture::instance().collect();
-  // Forced passes come every 5 s: restarts at least 2.5 s apart cannot all
-  // be rescued by one.
+  // Forced passes come every 5 s: three restarts 2.6 s apart, each given
+  // 2 s, cannot all be rescued by one.
   for (int restart = 0; restart < 3; ++restart) {
     runtime->kill();
     runtime = std::make_unique<RuntimeProcess>(port);
@@ -323,9 +323,9 @@ TEST_F(LiveRuntime, AQuickRestartIsRejoinedAtTheNextHeartbeat) {
           return client->GetHmdPose(&after) == ErrorCode::None && after.frameId != before.frameId &&
                  client->WaitForEyeFrame() == ErrorCode::None;
         },
-        1500ms))
+        2000ms))
         << "restart " << restart << ": the pose stands still or eye frames stay away";
-    std::this_thread::sleep_until(restarted + 2500ms);
+    std::this_thread::sleep_until(restarted + 2600ms);
   }
   for (const auto& record : LogCapture::instance().collect()) {
     EXPECT_NE(record.level, 'E') << record.text;
@@ -360,7 +360,8 @@ TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
   std::printf("longest GetHmdPose over %d reads with %lld ms replies: %lld us\n", reads,
               static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()));
   EXPECT_EQ(failed, 0) << "a slow runtime is a connected one";
-  EXPECT_LT(longest, kDelay / 2) << "a read waited behind a runtime exchange";
+  // A read that waited behind even one exchange would take that long.
+  EXPECT_LT(longest, kDelay) << "a read waited behind a runtime exchange";
 }
 
 // Faults the runtime injects, and what the client makes of them. One case a

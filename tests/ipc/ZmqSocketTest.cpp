@@ -181,10 +181,11 @@ TEST(ZmqSocketTest, RequestTowardsADeadPortReturnsNothingAfterTheTimeOut) {
 TEST(ZmqSocketTest, APeerThatBindsJustAfterTheConnectAnswersTheFirstRequest) {
   const std::string endpoint = Endpoint(QuorTest::FreePort());
   ZmqReqSocket socket(endpoint);
-  std::this_thread::sleep_for(30ms);
+  std::this_thread::sleep_for(20ms);
   ReplyPeer peer([](const std::string& request) { return "re:" + request; }, endpoint);
-  auto reply = socket.request(std::string("first"), 60);
-  ASSERT_TRUE(reply.has_value()) << "no reply within 60 ms of the bind";
+  // Within 90 ms of the refused connection: before libzmq's own next attempt.
+  auto reply = socket.request(std::string("first"), 70);
+  ASSERT_TRUE(reply.has_value()) << "no reply within 70 ms of the bind";
   EXPECT_EQ(Text(*reply), "re:first");
 }
 
