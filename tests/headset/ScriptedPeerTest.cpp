@@ -429,17 +429,21 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
   const size_t rowBytes = eye.size() - Quor::kImageDataOffset - Quor::kImageTrailerSize;
   WriteImage(eye, 1, 1, 0, static_cast<uint32_t>(rowBytes));
   std::memset(rows, 1, rowBytes);
-  auto stamp = [](std::byte* where, uint64_t value) {
+  // The first stamp by an exchange, which keeps the rows after it; the
+  // second by a release store, which keeps them before it.
+  auto first = [](std::byte* where, uint64_t value) {
+    std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(where)).exchange(value, std::memory_order_acq_rel);
+  };
+  auto last = [](std::byte* where, uint64_t value) {
     std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(where)).store(value, std::memory_order_release);
   };
   for (const bool headFirst : {true, false}) {
     std::atomic<bool> writing{true};
     std::thread writer([&] {
       for (uint64_t frame = 2; writing; ++frame) {
-        stamp(headFirst ? head : tail, frame);
+        first(headFirst ? head : tail, frame);
         std::memset(rows, static_cast<int>(frame & 0xFF), rowBytes);
-        std::atomic_thread_fence(std::memory_order_release);
-        stamp(headFirst ? tail : head, frame);
+        last(headFirst ? tail : head, frame);
         std::this_thread::sleep_for(200us);  // the camera's next frame
       }
     });
