@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ipc/ZmqContext.h"
 #include "ipc/ZmqResult.h"
 #include "ipc/ZmqSocket.h"
 #include "tests/support/LogCapture.h"
@@ -35,11 +38,10 @@ std::string Endpoint(int port) { return "tcp://127.0.0.1:" + std::to_string(port
 // context of its own (the module's context stays the module's).
 class BoundPeer {
  public:
-  explicit BoundPeer(int type, const std::string& where = "tcp://127.0.0.1:*")
-      : context_(zmq_ctx_new()), socket_(zmq_socket(context_, type)) {
+  explicit BoundPeer(int type) : context_(zmq_ctx_new()), socket_(zmq_socket(context_, type)) {
     int linger = 0;
     zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
-    if (zmq_bind(socket_, where.c_str()) != 0) throw std::runtime_error("bind failed");
+    if (zmq_bind(socket_, "tcp://127.0.0.1:*") != 0) throw std::runtime_error("bind failed");
     char last[256];
     size_t size = sizeof last;
     zmq_getsockopt(socket_, ZMQ_LAST_ENDPOINT, last, &size);
@@ -73,9 +75,8 @@ class BoundPeer {
 // A reply peer that answers every request with reply(request) on its own thread.
 class ReplyPeer {
  public:
-  explicit ReplyPeer(std::function<std::string(const std::string&)> reply,
-                     const std::string& where = "tcp://127.0.0.1:*")
-      : peer_(ZMQ_REP, where), reply_(std::move(reply)), thread_([this] { run(); }) {}
+  explicit ReplyPeer(std::function<std::string(const std::string&)> reply)
+      : peer_(ZMQ_REP), reply_(std::move(reply)), thread_([this] { run(); }) {}
   ~ReplyPeer() {
     stop_ = true;
     thread_.join();
@@ -175,18 +176,38 @@ TEST(ZmqSocketTest, RequestTowardsADeadPortReturnsNothingAfterTheTimeOut) {
 }
 
 // A service started together with its client binds a moment after the
-// client's first connection was refused; the next attempt must come soon
-// enough for a request with a short time-out. libzmq's default waits at
-// least 100 ms.
-TEST(ZmqSocketTest, APeerThatBindsJustAfterTheConnectAnswersTheFirstRequest) {
-  const std::string endpoint = Endpoint(QuorTest::FreePort());
-  ZmqReqSocket socket(endpoint);
-  std::this_thread::sleep_for(20ms);
-  ReplyPeer peer([](const std::string& request) { return "re:" + request; }, endpoint);
-  // Within 90 ms of the refused connection: before libzmq's own next attempt.
-  auto reply = socket.request(std::string("first"), 70);
-  ASSERT_TRUE(reply.has_value()) << "no reply within 70 ms of the bind";
-  EXPECT_EQ(Text(*reply), "re:first");
+// client's first connection was refused, and the next attempt must come
+// within the request's time-out (the runtime's is 100 ms): libzmq's own
+// interval is 100 ms and more. Each attempt is reported with the wait until
+// the next, so this reads the interval of the attempts themselves.
+TEST(ZmqSocketTest, ARefusedConnectionIsTriedAgainSoon) {
+  ZmqReqSocket socket(Endpoint(QuorTest::FreePort()));
+  const std::string monitor = "inproc://retries-" + std::to_string(reinterpret_cast<uintptr_t>(&socket));
+  ASSERT_EQ(zmq_socket_monitor(socket.handle(), monitor.c_str(), ZMQ_EVENT_CONNECT_RETRIED), 0);
+  void* events = zmq_socket(Quor::ZmqContext::get(), ZMQ_PAIR);
+  ASSERT_EQ(zmq_connect(events, monitor.c_str()), 0);
+  int timeout = 5000;
+  zmq_setsockopt(events, ZMQ_RCVTIMEO, &timeout, sizeof timeout);
+  std::vector<int> intervals;
+  for (int i = 0; i < 3; ++i) {
+    zmq_msg_t frame;
+    zmq_msg_init(&frame);
+    if (zmq_msg_recv(&frame, events, 0) < 0) break;
+    // Event number (2 bytes), then the value: here the wait in milliseconds.
+    uint32_t value = 0;
+    if (zmq_msg_size(&frame) >= 6) std::memcpy(&value, static_cast<const char*>(zmq_msg_data(&frame)) + 2, 4);
+    intervals.push_back(static_cast<int>(value));
+    while (zmq_msg_more(&frame)) zmq_msg_recv(&frame, events, 0);  // the endpoint
+    zmq_msg_close(&frame);
+  }
+  zmq_socket_monitor(socket.handle(), nullptr, 0);
+  int linger = 0;
+  zmq_setsockopt(events, ZMQ_LINGER, &linger, sizeof linger);
+  zmq_close(events);
+  ASSERT_EQ(intervals.size(), 3u) << "no attempts reported";
+  for (int interval : intervals) {
+    EXPECT_LT(interval, 50) << "a runtime starting with its client misses the first request";
+  }
 }
 
 TEST(ZmqSocketTest, SendSlowerThanTheTimeOutStillPollsBriefly) {
