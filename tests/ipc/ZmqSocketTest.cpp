@@ -177,9 +177,10 @@ TEST(ZmqSocketTest, RequestTowardsADeadPortReturnsNothingAfterTheTimeOut) {
 
 // A service started together with its client binds a moment after the
 // client's first connection was refused, and the next attempt must come
-// within the request's time-out (the runtime's is 100 ms): libzmq's own
+// well within the request's time-out (the runtime's is 100 ms): libzmq's own
 // interval is 100 ms and more. Each attempt is reported with the wait until
-// the next, so this reads the interval of the attempts themselves.
+// the next, so this reads the waits of the attempts themselves: short at
+// first, never beyond libzmq's own rate for a peer that stays away.
 TEST(ZmqSocketTest, ARefusedConnectionIsTriedAgainSoon) {
   ZmqReqSocket socket(Endpoint(QuorTest::FreePort()));
   const std::string monitor = "inproc://retries-" + std::to_string(reinterpret_cast<uintptr_t>(&socket));
@@ -189,7 +190,7 @@ TEST(ZmqSocketTest, ARefusedConnectionIsTriedAgainSoon) {
   int timeout = 5000;
   zmq_setsockopt(events, ZMQ_RCVTIMEO, &timeout, sizeof timeout);
   std::vector<int> intervals;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 8; ++i) {
     zmq_msg_t frame;
     zmq_msg_init(&frame);
     if (zmq_msg_recv(&frame, events, 0) < 0) break;
@@ -204,10 +205,11 @@ TEST(ZmqSocketTest, ARefusedConnectionIsTriedAgainSoon) {
   int linger = 0;
   zmq_setsockopt(events, ZMQ_LINGER, &linger, sizeof linger);
   zmq_close(events);
-  ASSERT_EQ(intervals.size(), 3u) << "no attempts reported";
-  for (int interval : intervals) {
-    EXPECT_LT(interval, 50) << "a runtime starting with its client misses the first request";
-  }
+  ASSERT_EQ(intervals.size(), 8u) << "attempts not reported";
+  EXPECT_LT(intervals[0], 50) << "a runtime starting with its client misses the first request";
+  EXPECT_LT(intervals[1], 50);
+  for (int interval : intervals) EXPECT_LE(interval, 200) << "more attempts than libzmq's own towards a dead port";
+  EXPECT_GE(intervals.back(), 100) << "attempts towards a dead port stay ten times libzmq's own rate";
 }
 
 TEST(ZmqSocketTest, SendSlowerThanTheTimeOutStillPollsBriefly) {
