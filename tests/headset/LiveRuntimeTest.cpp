@@ -415,47 +415,60 @@ TEST(LiveRuntimeFaults, DroppedRepliesCostOnlyTheRequestsConcerned) {
   EXPECT_GE(lost + cleared, 1) << "every third request goes unanswered";
 }
 
-// Installed as a service, the runtime is what Initialise starts by name.
-TEST(RuntimeService, InitialiseStartsTheInstalledRuntime) {
-  const int port = QuorTest::FreePort();
-  const std::string name = "QuorRuntimeTest" + std::to_string(GetCurrentProcessId());
-  ASSERT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--install", name, "--port", std::to_string(port)}), 0);
-  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=true\nRUNTIME_SERVICE_NAME=" +
-                        name + "\n");
-  {
+// quor-runtime installed as the service named in the configuration, on a
+// free port, with AUTOSTART_SERVICE set.
+struct InstalledRuntime {
+  explicit InstalledRuntime(const std::string& base)
+      : port(QuorTest::FreePort()), name(base + std::to_string(GetCurrentProcessId())) {
+    installed = QuorHeadsetTest::RunRuntimeProgram({"--install", name, "--port", std::to_string(port)}) == 0;
+    QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) +
+                          "\nAUTOSTART_SERVICE=true\nRUNTIME_SERVICE_NAME=" + name + "\n");
+  }
+  // A client that Initialise has connected to the service it started.
+  std::unique_ptr<ClientHeadset> connect() {
     auto client = ClientHeadset::make();
-    ASSERT_TRUE(client);
-    ASSERT_EQ(client->Initialise(2), ErrorCode::None);
+    if (!client || client->Initialise(2) != ErrorCode::None) return nullptr;
     Pose pose;
-    EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms));
-    EXPECT_EQ(client->TareOrientationSensor(), ErrorCode::None);
+    if (!Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms)) return nullptr;
+    return client;
   }
   // --uninstall stops the service before it removes it.
-  EXPECT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--uninstall", name}), 0);
-  EXPECT_TRUE(Eventually([&] { return QuorHeadsetTest::RawRequest(port, "x", 100).empty(); }, 5000ms))
+  int uninstall() { return QuorHeadsetTest::RunRuntimeProgram({"--uninstall", name}); }
+
+  int port;
+  std::string name;
+  bool installed = false;
+};
+
+// Installed as a service, the runtime is what Initialise starts by name.
+TEST(RuntimeService, InitialiseStartsTheInstalledRuntime) {
+  InstalledRuntime service("QuorRuntimeTest");
+  ASSERT_TRUE(service.installed);
+  {
+    auto client = service.connect();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->TareOrientationSensor(), ErrorCode::None);
+  }
+  EXPECT_EQ(service.uninstall(), 0);
+  EXPECT_TRUE(Eventually([&] { return QuorHeadsetTest::RawRequest(service.port, "x", 100).empty(); }, 5000ms))
       << "the stopped service no longer answers";
 }
 
 // A runtime service that died is started again through the service manager
 // once it has been gone for a while, when AUTOSTART_SERVICE is set.
 TEST(RuntimeService, ALostRuntimeIsStartedAgain) {
-  const int port = QuorTest::FreePort();
-  const std::string name = "QuorRuntimeLost" + std::to_string(GetCurrentProcessId());
-  ASSERT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--install", name, "--port", std::to_string(port)}), 0);
-  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=true\nRUNTIME_SERVICE_NAME=" +
-                        name + "\n");
+  InstalledRuntime service("QuorRuntimeLost");
+  ASSERT_TRUE(service.installed);
   {
-    auto client = ClientHeadset::make();
+    auto client = service.connect();
     ASSERT_TRUE(client);
-    ASSERT_EQ(client->Initialise(2), ErrorCode::None);
+    ASSERT_TRUE(QuorHeadsetTest::KillServiceProcess(service.name));
     Pose pose;
-    ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms));
-    ASSERT_TRUE(QuorHeadsetTest::KillServiceProcess(name));
     EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::Connect_NotConnected; }, 3000ms));
     EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms))
         << "the runtime was not started again";
   }
-  EXPECT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--uninstall", name}), 0);
+  EXPECT_EQ(service.uninstall(), 0);
 }
 
 }  // namespace
