@@ -220,8 +220,19 @@ typedef struct _ACCESS_ALLOWED_ACE {
 #define ERROR_INVALID_SECURITY_DESCR 1338L
 #define ERROR_FILE_CORRUPT 1392L
 #define ERROR_COMMITMENT_LIMIT 1455L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
+#define ERROR_CLASS_HAS_WINDOWS 1412L
+#define ERROR_INVALID_INDEX 1413L
+#define ERROR_INVALID_THREAD_ID 1444L
 #define ERROR_TIMEOUT 1460L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
+#define ERROR_NOT_ENOUGH_QUOTA 1816L
+#define ERROR_INVALID_PIXEL_FORMAT 2000L
 
 /* HRESULT */
 #define S_OK ((HRESULT)0)
@@ -286,6 +297,11 @@ typedef struct _ACCESS_ALLOWED_ACE {
 #define LMEM_MOVEABLE 0x0002u
 #define LMEM_ZEROINIT 0x0040u
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+#define GMEM_FIXED 0x0000u
+#define GMEM_MOVEABLE 0x0002u
+#define GMEM_ZEROINIT 0x0040u
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
 /* Service control manager */
 #define SC_MANAGER_CONNECT 0x0001u
@@ -328,6 +344,11 @@ WINBASEAPI DWORD WINAPI FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dw
                                        LPWSTR lpBuffer, DWORD nSize, void* Arguments);
 WINBASEAPI HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
 WINBASEAPI HLOCAL WINAPI LocalFree(HLOCAL hMem);
+WINBASEAPI HANDLE WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
+WINBASEAPI LPVOID WINAPI GlobalLock(HANDLE hMem);
+WINBASEAPI BOOL WINAPI GlobalUnlock(HANDLE hMem);
+WINBASEAPI SIZE_T WINAPI GlobalSize(HANDLE hMem);
+WINBASEAPI HANDLE WINAPI GlobalFree(HANDLE hMem);
 
 /* Handles */
 WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject);
@@ -401,5 +422,10 @@ WINBASEAPI BOOL WINAPI CloseServiceHandle(SC_HANDLE hSCObject);
 #ifdef __cplusplus
 }
 #endif
+
+/* Windows, messages and GDI, as the real windows.h includes them. */
+#include <windef.h>
+#include <winuser.h>
+#include <wingdi.h>
 
 #endif

@@ -44,8 +44,19 @@ const char* MessageText(DWORD code) noexcept {
     case ERROR_INVALID_SECURITY_DESCR: return "The security descriptor is malformed.";
     case ERROR_FILE_CORRUPT: return "The shared object is damaged and cannot be used.";
     case ERROR_COMMITMENT_LIMIT: return "The memory for the mapping cannot be reserved.";
+    case ERROR_INVALID_WINDOW_HANDLE: return "The window handle is invalid or the window is gone.";
+    case ERROR_CANNOT_FIND_WND_CLASS: return "The window class was not found.";
+    case ERROR_WINDOW_OF_OTHER_THREAD: return "The window belongs to another thread.";
+    case ERROR_CLASS_ALREADY_EXISTS: return "A window class of that name already exists.";
+    case ERROR_CLASS_DOES_NOT_EXIST: return "The window class does not exist.";
+    case ERROR_CLASS_HAS_WINDOWS: return "The window class still has windows.";
+    case ERROR_INVALID_INDEX: return "The index is invalid.";
+    case ERROR_INVALID_THREAD_ID: return "The thread identifier is invalid or the thread has no message queue.";
     case ERROR_TIMEOUT: return "The operation timed out.";
+    case ERROR_RESOURCE_NAME_NOT_FOUND: return "The resource name was not found in the module.";
     case ERROR_RESOURCE_LANG_NOT_FOUND: return "No message text exists in that language.";
+    case ERROR_NOT_ENOUGH_QUOTA: return "The message queue is full: not enough quota for the request.";
+    case ERROR_INVALID_PIXEL_FORMAT: return "The pixel format is invalid.";
     default: return nullptr;
   }
 }
