@@ -1,8 +1,9 @@
 # One GoogleTest program per subsystem. Every test case runs as its own
 # process (PRE_TEST discovery), and tests/support/TestMain gives each process
 # its own C: drive, configuration file and log collector port, so ctest -j is
-# safe. Each program also runs once whole, as <program>.whole: its tests
-# must not lean on having a process each (tests/support/FreshProcess.h).
+# safe. Each program also runs once whole, as <program>.whole (label
+# "whole"; ctest -LE whole leaves them out): its tests must not lean on
+# having a process each (tests/support/FreshProcess.h).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -34,6 +35,6 @@ function(quor_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${QUOR_TEST_DISCOVERY_TIMEOUT}
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QUOR_BUILD_DIR=${CMAKE_BINARY_DIR}")
   add_test(NAME ${name}.whole COMMAND ${name})
-  set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${QUOR_WHOLE_TEST_TIMEOUT}
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${QUOR_WHOLE_TEST_TIMEOUT} LABELS whole
     ENVIRONMENT "QUOR_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -49,7 +49,7 @@ bool LogCapture::receiveOne(std::chrono::milliseconds wait, std::vector<Captured
   zmq_msg_init(&msg);
   if (zmq_msg_recv(&msg, socket_, 0) >= 0) {
     CapturedLog record = ParseLogRecord(std::string(static_cast<char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg)));
-    if (record.micros < 0 || record.micros >= testStartMicros_) out.push_back(std::move(record));
+    if (record.micros < 0 || record.micros >= testStartMicros_.load()) out.push_back(std::move(record));
   }
   zmq_msg_close(&msg);
   return true;

@@ -2,6 +2,7 @@
 // test environment wrote into the configuration file as LOG_SEND_PORT.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -51,7 +52,7 @@ class LogCapture {
   bool receiveOne(std::chrono::milliseconds wait, std::vector<CapturedLog>& out);
   void* context_ = nullptr;
   void* socket_ = nullptr;
-  int64_t testStartMicros_ = -1;
+  std::atomic<int64_t> testStartMicros_{-1};
 };
 
 // Parses one record of the wire format; unknown or broken records keep their
