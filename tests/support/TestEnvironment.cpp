@@ -89,10 +89,10 @@ std::optional<std::string> ReadConfigBytes() {
 }
 
 void RestoreConfigBytes(const std::optional<std::string>& bytes) {
+  // Whatever a test left at the path goes first (a directory, for one).
   std::error_code ignored;
-  if (!bytes) {
-    std::filesystem::remove(ConfigFilePath(), ignored);
-  } else {
+  std::filesystem::remove_all(ConfigFilePath(), ignored);
+  if (bytes) {
     std::filesystem::create_directories(ConfigFilePath().parent_path(), ignored);
     std::ofstream out(ConfigFilePath(), std::ios::binary | std::ios::trunc);
     out << *bytes;
