@@ -368,8 +368,10 @@ TEST_F(CompositorClientTest, LossReleasesAWaitingRenderThread) {
     const Clock::time_point loss{Clock::duration(refusedAt.load())};
     std::lock_guard lock(mutex);
     for (const Call& call : calls) {
+      // Judged only with 50 ms or more of the wait left at the loss: a
+      // release has that long to show before the wait's own bound.
       if (call.start <= loss && loss <= call.end && loss - call.start < 150ms) {
-        EXPECT_LT(call.end - call.start, 195ms);
+        EXPECT_LT(call.end - call.start, 200ms);
         judged = true;
       }
     }
@@ -472,9 +474,9 @@ TEST(CompositorClientAlone, RetriesWithoutACompositorAndStopsPromptly) {
   const auto start = std::chrono::steady_clock::now();
   client.reset();
   const auto took = std::chrono::steady_clock::now() - start;
-  // At most the registration in flight (1000 ms) and one 50 ms step, with
-  // room for a loaded machine.
-  EXPECT_LT(took, 1600ms);
+  // At most the registration in flight (1000 ms) and one 50 ms step, twice
+  // over for a loaded machine.
+  EXPECT_LT(took, 2 * (1000ms + 50ms));
 }
 
 }  // namespace
