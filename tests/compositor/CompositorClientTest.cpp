@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -427,8 +428,13 @@ TEST_F(CompositorClientTest, ReannouncementForAnotherGuidIsRetriedFromTheFirstLa
 TEST_F(CompositorClientTest, SubmissionArgumentsAndUnknownLayers) {
   auto client = connectedClient();
   Quor::LayerSubmitInfo info;
-  EXPECT_EQ(client->submitGroup(&info, 0), ErrorCode::API_InvalidArgument);
-  EXPECT_EQ(logs.count("Group submitted with layerCount set to 0.", 'W'), 1);
+  // No count below 1 names a record to read.
+  int warnings = 0;
+  for (int count : {0, -1, std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(client->submitGroup(&info, count), ErrorCode::API_InvalidArgument);
+    EXPECT_EQ(logs.count("Group submitted with layerCount set to 0.", 'W'), ++warnings);
+  }
   EXPECT_EQ(client->submitGroup(nullptr, 1), ErrorCode::API_NullInPointer);
   EXPECT_EQ(logs.count("QuorCompositorClient::submitGroup called with null", 'W'), 1);
   info.layerId = 7;

@@ -55,15 +55,18 @@ TEST(SwapLock, FlipWaitsForTheHolder) {
   EXPECT_EQ(region.writeIndex, 1);
   EXPECT_EQ(region.swapLock, 0);
 
-  // A holder that never lets go delays the flip, but not for ever; the word
-  // stays the holder's.
+  // A holder that never lets go delays the flip, but not for ever: the layer
+  // is then left unflipped (the holder may be reading the other buffer) and
+  // the word stays the holder's.
   ASSERT_TRUE(holder.try_lock());
   const auto start = std::chrono::steady_clock::now();
-  Quor::swapBuffers({layer});
+  const auto dropped = Quor::swapBuffers({layer});
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
-  EXPECT_EQ(region.writeIndex, 0);
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0], layer);
+  EXPECT_EQ(region.writeIndex, 1);
   EXPECT_EQ(region.swapLock, 1);
-  EXPECT_EQ(QuorTest::LogCapture::instance().count("held for more than 150 ms; flipping without it", 'W'), 1);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("held for more than 150 ms; frame dropped", 'W'), 1);
 
   // Releasing by force works whoever holds it, and is a no-op when free.
   region.swapLock = 1;
@@ -87,13 +90,13 @@ TEST(SwapLock, HeldLocksShareOneLimit) {
   }
   QuorTest::LogCapture::instance().collect();
   const auto start = std::chrono::steady_clock::now();
-  Quor::swapBuffers(layers);
+  EXPECT_EQ(Quor::swapBuffers(layers).size(), 8u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms);  // one limit is 150 ms
   for (const auto& region : regions) {
-    EXPECT_EQ(region.writeIndex, 1);
+    EXPECT_EQ(region.writeIndex, 0);
     EXPECT_EQ(region.swapLock, 1);
   }
-  EXPECT_EQ(QuorTest::LogCapture::instance().count("flipping without it", 'W'), 8);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("frame dropped", 'W'), 8);
 }
 
 }  // namespace
