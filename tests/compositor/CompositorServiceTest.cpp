@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "compositor/LayerRegion.h"
 #include "compositor/RegionSwapLock.h"
@@ -95,6 +96,12 @@ CompositorClientRequest LayerRequest(const std::string& guid, int64_t pid) {
   info->set_clienttype(Quor::BASE);
   info->set_clientapi(Quor::DIRECTX);
   return request;
+}
+
+// A small display (two 32 x 16 eyes) written to `snapshot` at every refresh.
+std::vector<std::string> SnapshottingArgs(int port, const std::string& snapshot) {
+  return {"--port", std::to_string(port), "--width", "32", "--height", "16", "--hz", "60",
+          "--snapshot", snapshot, "--snapshot-every", "1"};
 }
 
 TEST(CompositorProgram, HelpAndBadArguments) {
@@ -312,8 +319,7 @@ TEST(CompositorProgram, AClientMadeAgainInTheProcessGetsItsOwnFrameSignal) {
 TEST(CompositorProgram, ComposesLayersSideBySide) {
   const int port = QuorTest::FreePort();
   const std::string snapshot = (QuorTest::DriveC() / "compose.png").string();
-  CompositorProcess compositor({"--port", std::to_string(port), "--width", "32", "--height", "16", "--hz", "60",
-                                "--snapshot", snapshot, "--snapshot-every", "1"});
+  CompositorProcess compositor(SnapshottingArgs(port, snapshot));
   ASSERT_TRUE(compositor.waitFor("listening on", 10s)) << compositor.output();
   Requester requester(port);
   const int64_t pid = GetCurrentProcessId();
@@ -398,8 +404,7 @@ TEST(CompositorProgram, ComposesLayersSideBySide) {
 TEST(CompositorProgram, StopsComposingTheLayersOfAReplacedClient) {
   const int port = QuorTest::FreePort();
   const std::string snapshot = (QuorTest::DriveC() / "replaced.png").string();
-  CompositorProcess compositor({"--port", std::to_string(port), "--width", "32", "--height", "16", "--hz", "60",
-                                "--snapshot", snapshot, "--snapshot-every", "1"});
+  CompositorProcess compositor(SnapshottingArgs(port, snapshot));
   ASSERT_TRUE(compositor.waitFor("listening on", 10s)) << compositor.output();
   Requester requester(port);
   const int64_t pid = GetCurrentProcessId();

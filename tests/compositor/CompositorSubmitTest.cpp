@@ -62,6 +62,15 @@ class SubmitTest : public testing::Test {
     QuorTest::LogCapture::instance().collect();
   }
 
+  // The peer's view of the last layer announced.
+  Quor::LayerRegion* peerRegion() {
+    Quor::LayerRegion* region = nullptr;
+    for (const auto& r : peer.requests()) {
+      if (r.has_clientguid()) region = peer.region(r.clientguid());
+    }
+    return region;
+  }
+
   LayerSubmitInfo frame(Rgba left, Rgba right) {
     LayerSubmitInfo info;
     info.layerId = 1;
@@ -149,10 +158,7 @@ TEST_F(SubmitTest, OneEyeAtATime) {
 
 TEST_F(SubmitTest, DamagedRegionIsAnError) {
   connect();
-  Quor::LayerRegion* region = nullptr;
-  for (const auto& r : peer.requests()) {
-    if (r.has_clientguid()) region = peer.region(r.clientguid());
-  }
+  Quor::LayerRegion* region = peerRegion();
   ASSERT_NE(region, nullptr);
   region->writeIndex = 7;
   LayerSubmitInfo info = frame(kRed, kBlue);
@@ -168,10 +174,7 @@ TEST_F(SubmitTest, DamagedRegionIsAnError) {
 // the time the deferred flip spent on the lock comes off the frame wait.
 TEST_F(SubmitTest, StuckSwapLockKeepsTheWaitWithinItsBound) {
   connect();
-  Quor::LayerRegion* region = nullptr;
-  for (const auto& r : peer.requests()) {
-    if (r.has_clientguid()) region = peer.region(r.clientguid());
-  }
+  Quor::LayerRegion* region = peerRegion();
   ASSERT_NE(region, nullptr);
   LayerSubmitInfo info = frame(kRed, kBlue);
   // The same wait with the lock free, measured in this run: the frame wait
@@ -208,10 +211,7 @@ class DamagedRegion : public SubmitTest, public testing::WithParamInterface<Dama
 
 TEST_P(DamagedRegion, HealsAsALostConnection) {
   connect();
-  Quor::LayerRegion* region = nullptr;
-  for (const auto& r : peer.requests()) {
-    if (r.has_clientguid()) region = peer.region(r.clientguid());
-  }
+  Quor::LayerRegion* region = peerRegion();
   ASSERT_NE(region, nullptr);
   const int registrations = peer.count(Quor::NEW_CLIENT, false);
   const int announcements = peer.count(Quor::NEW_CLIENT, true);
