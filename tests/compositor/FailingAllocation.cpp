@@ -4,16 +4,10 @@
 #include <new>
 
 namespace {
+
 thread_local int tFailures = 0;
-}  // namespace
 
-namespace QuorTest {
-void FailAllocationsOnThisThread(int count) noexcept { tFailures = count; }
-}  // namespace QuorTest
-
-// The other forms of operator new and delete of the standard library end
-// in these two (or, for the aligned forms, in their own pair).
-void* operator new(std::size_t size) {
+void* Allocate(std::size_t size) {
   if (tFailures > 0) {
     --tFailures;
     throw std::bad_alloc();
@@ -22,5 +16,28 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+}  // namespace
+
+namespace QuorTest {
+void FailAllocationsOnThisThread(int count) noexcept { tFailures = count; }
+}  // namespace QuorTest
+
+// Every unaligned form, so that whatever form allocates, the matching form
+// frees (a sanitizer's own forms would take malloc's blocks for foreign).
+// The aligned forms stay the library's: they allocate and free as a pair.
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
