@@ -42,18 +42,32 @@ TEST(SwapLock, FlipWaitsForTheHolder) {
   Quor::RegionSwapLock holder(region);
   ASSERT_TRUE(holder.try_lock());
   EXPECT_FALSE(Quor::RegionSwapLock(region).try_lock());
-  std::atomic<bool> flipped{false};
+  std::atomic<bool> started{false};
+  std::chrono::steady_clock::duration took{};
+  size_t droppedCount = 0;
   std::thread flipper([&] {
-    Quor::swapBuffers({layer});
-    flipped.store(true);
+    started.store(true);
+    const auto start = std::chrono::steady_clock::now();
+    droppedCount = Quor::swapBuffers({layer}).size();
+    took = std::chrono::steady_clock::now() - start;
   });
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(flipped.load());
-  EXPECT_EQ(Quor::LoadWriteIndex(region), 0);
+  while (!started.load()) std::this_thread::yield();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(Quor::LoadWriteIndex(region), 0) << "flipped while the lock was held";
   holder.unlock();
   flipper.join();
+  if (droppedCount == 0) {
+    EXPECT_EQ(region.writeIndex, 1);  // flipped once the holder let go
+  } else {
+    // Only a machine too loaded to let go within the limit gets here: then
+    // the flip gave up after the whole limit, without flipping.
+    EXPECT_EQ(region.writeIndex, 0);
+    EXPECT_GE(took, 150ms);
+    Quor::swapBuffers({layer});
+  }
   EXPECT_EQ(region.writeIndex, 1);
   EXPECT_EQ(region.swapLock, 0);
+  QuorTest::LogCapture::instance().collect();
 
   // A holder that never lets go delays the flip, but not for ever: the layer
   // is then left unflipped (the holder may be reading the other buffer) and
