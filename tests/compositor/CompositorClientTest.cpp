@@ -284,7 +284,9 @@ TEST_F(CompositorClientTest, NotCurrentHeartbeatLeadsToReannouncedLayers) {
 
   std::atomic<bool> refuseRegistration{true};
   peer.setRule([&](const CompositorClientRequest& r, CompositorServiceReply& reply) {
-    if (r.messagetype() == Quor::HEARTBEAT) {
+    // Forgotten until the test lets the process register again: one loss,
+    // however slowly the test runs.
+    if (r.messagetype() == Quor::HEARTBEAT && refuseRegistration.load()) {
       reply.set_wassuccessful(false);
       reply.set_responsedetail(CompositorServiceReply::CLIENT_NOT_CURRENT);
     }
@@ -308,7 +310,8 @@ TEST_F(CompositorClientTest, NotCurrentHeartbeatLeadsToReannouncedLayers) {
   const size_t before = peer.requests().size();
   refuseRegistration.store(false);
   ASSERT_TRUE(Eventually([&] { return client->isConnected(); }));
-  EXPECT_EQ(client->status(), ErrorCode::None);
+  // Cleared just after the connected flag is set.
+  EXPECT_TRUE(Eventually([&] { return client->status() == ErrorCode::None; }));
   std::vector<std::string> reannounced;
   const auto all = peer.requests();
   for (size_t i = before; i < all.size(); ++i) {
