@@ -201,6 +201,14 @@ WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessI
   });
 }
 
+// A procedure taken from GWLP_WNDPROC is always a plain function here.
+WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    if (!lpPrevWndFunc) Fail(ERROR_INVALID_PARAMETER);
+    return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
+  });
+}
+
 WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
     switch (Msg) {
