@@ -3,8 +3,6 @@
 // interface for an OpenGL backend that makes a context of its own.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +12,11 @@
 
 #include "common/platform/NotNull.h"
 #include "render/core/WindowEvent.h"
+
+// The window handle type as windows.h declares it, without the rest of
+// windows.h (whose macros, such as near and far, would reach every file
+// that includes the backend interface).
+typedef struct HWND__* HWND;
 
 namespace Quor {
 

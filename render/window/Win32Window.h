@@ -2,6 +2,8 @@
 // turns input into queued events.
 #pragma once
 
+#include <windows.h>
+
 #include <future>
 #include <memory>
 #include <thread>
