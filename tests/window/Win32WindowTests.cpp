@@ -70,12 +70,12 @@ TEST(Win32Window, EachWindowHasItsOwnThread) {
   WarmUpLogging();
   int before = ThreadsNamedLike("WindowThread_");
   auto first = MakeHidden("First");
-  auto second = MakeHidden("Second", 64, 32);
+  auto second = MakeHidden("Second", 256, 160);
   ASSERT_NE(first->nativeHandle(), nullptr);
   ASSERT_NE(second->nativeHandle(), nullptr);
   EXPECT_NE(GetWindowThreadProcessId(first->nativeHandle(), nullptr),
             GetWindowThreadProcessId(second->nativeHandle(), nullptr));
-  EXPECT_EQ(second->clientSize(), glm::ivec2(64, 32));
+  EXPECT_EQ(second->clientSize(), glm::ivec2(256, 160));
   EXPECT_EQ(ThreadsNamedLike("WindowThread_"), before + 2);
   first.reset();
   EXPECT_TRUE(IsWindow(second->nativeHandle()));

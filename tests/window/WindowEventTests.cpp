@@ -144,8 +144,8 @@ TEST(WindowEvents, DropsWithoutDropEventsAreLoggedAndLost) {
   DispatchRecorder recorder(hwnd);
   WindowTest::Logs logs;
   ASSERT_TRUE(PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(WindowTest::MakeDrop(kThreeFiles)), 0));
-  // A drop of no files.
-  ASSERT_TRUE(PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(WindowTest::MakeDrop({})), 0));
+  // A drop message without a drop.
+  ASSERT_TRUE(PostMessageW(hwnd, WM_DROPFILES, 0, 0));
   ASSERT_TRUE(recorder.sync());
   EXPECT_TRUE(window->takeEvents().empty());
   EXPECT_EQ(logs.count("Ignoring dropped file because addDropEvent() not called: ", 'W'), 3);
