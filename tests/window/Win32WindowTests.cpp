@@ -164,3 +164,44 @@ TEST(Win32Window, AClassThatCannotBeRegisteredGivesTheNullWindowUntilItCan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The own OpenGL context's request (dwFlags 0x182D: double-buffered, to a
+// window or bitmap, OpenGL, layer swaps, generic acceleration), as the
+// OpenGL backend asks for it on its hidden window.
+TEST(Win32Window, AHiddenWindowsDcTakesTheOpenGlContextsPixelFormat) {
+  auto window = MakeHidden("QuorHidden", 128, 128);
+  HWND hwnd = window->nativeHandle();
+  ASSERT_NE(hwnd, nullptr);
+  HDC dc = GetDC(hwnd);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(WindowFromDC(dc), hwnd);
+  PIXELFORMATDESCRIPTOR request{};
+  request.nSize = sizeof(request);
+  request.nVersion = 1;
+  request.dwFlags = 0x182D;
+  request.iPixelType = PFD_TYPE_RGBA;
+  request.cColorBits = 32;
+  request.cRedBits = request.cGreenBits = request.cBlueBits = request.cAlphaBits = 8;
+  request.iLayerType = PFD_MAIN_PLANE;
+  int format = ChoosePixelFormat(dc, &request);
+  ASSERT_GT(format, 0) << GetLastError();
+  ASSERT_TRUE(SetPixelFormat(dc, format, &request)) << GetLastError();
+  EXPECT_EQ(GetPixelFormat(dc), format);
+  PIXELFORMATDESCRIPTOR chosen{};
+  ASSERT_GE(DescribePixelFormat(dc, format, sizeof(chosen), &chosen), format);
+  // Double buffering is not asked of the chosen format: the request also
+  // names PFD_DRAW_TO_BITMAP, and Wine answers it with a single-buffered
+  // generic format (flags 0x7C); the stand-in has one double-buffered format.
+  EXPECT_EQ(chosen.dwFlags & (PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW),
+            static_cast<DWORD>(PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW))
+      << std::hex << chosen.dwFlags;
+  EXPECT_EQ(chosen.iPixelType, PFD_TYPE_RGBA);
+  EXPECT_EQ(chosen.cRedBits, 8);
+  EXPECT_EQ(chosen.cGreenBits, 8);
+  EXPECT_EQ(chosen.cBlueBits, 8);
+  ReleaseDC(hwnd, dc);
+}
+
+}  // namespace
