@@ -9,9 +9,7 @@
 #include "render/window/Win32Window.h"
 #include "tests/window/WindowTestSupport.h"
 
-using WindowTest::DispatchRecorder;
 using WindowTest::kThreeFiles;
-using WindowTest::MakeHidden;
 
 namespace {
 
@@ -27,26 +25,25 @@ int CountDispatched(const std::vector<MSG>& messages, UINT first, UINT last) {
 }
 
 TEST(WindowEvents, MouseMessagesAreNeverDispatchedAndQueueOnlyWhenEnabled) {
-  auto window = MakeHidden("Mouse");
-  auto* win32 = dynamic_cast<Quor::Win32Window*>(window.get());
+  WindowTest::RecordedWindow opened("Mouse");
+  ASSERT_NE(opened.hwnd, nullptr);
+  auto* win32 = dynamic_cast<Quor::Win32Window*>(opened.window.get());
   ASSERT_NE(win32, nullptr);
-  HWND hwnd = window->nativeHandle();
-  DispatchRecorder recorder(hwnd);
 
-  ASSERT_TRUE(PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(-5, 7)));
-  ASSERT_TRUE(PostMessageW(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 2)));
-  ASSERT_TRUE(recorder.sync());
-  EXPECT_TRUE(window->takeEvents().empty());
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(-5, 7)));
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 2)));
+  ASSERT_TRUE(opened.recorder->sync());
+  EXPECT_TRUE(opened.window->takeEvents().empty());
   EXPECT_EQ(win32->lastMousePosition(), glm::ivec2(1, 2));
 
-  window->addMouseEvents();
-  window->addMouseEvents();  // once is enough
-  ASSERT_TRUE(PostMessageW(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 20)));
-  ASSERT_TRUE(PostMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(30, -40)));
-  ASSERT_TRUE(PostMessageW(hwnd, WM_MOUSEWHEEL, 0, MAKELPARAM(1, 1)));  // dropped
-  ASSERT_TRUE(PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 60)));
-  ASSERT_TRUE(recorder.sync());
-  auto events = window->takeEvents();
+  opened.window->addMouseEvents();
+  opened.window->addMouseEvents();  // once is enough
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 20)));
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_RBUTTONUP, 0, MAKELPARAM(30, -40)));
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_MOUSEWHEEL, 0, MAKELPARAM(1, 1)));  // dropped
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 60)));
+  ASSERT_TRUE(opened.recorder->sync());
+  auto events = opened.window->takeEvents();
   ASSERT_EQ(events.size(), 3u);
   auto* down = As<Quor::WindowEventMouseButtonDown>(events[0]);
   ASSERT_NE(down, nullptr);
@@ -60,23 +57,21 @@ TEST(WindowEvents, MouseMessagesAreNeverDispatchedAndQueueOnlyWhenEnabled) {
   ASSERT_NE(move, nullptr);
   EXPECT_EQ(move->position, glm::ivec2(50, 60));
   EXPECT_EQ(win32->lastMousePosition(), glm::ivec2(50, 60));
-  EXPECT_EQ(CountDispatched(recorder.dispatched(), WM_MOUSEFIRST, WM_MOUSELAST), 0);
+  EXPECT_EQ(CountDispatched(opened.recorder->dispatched(), WM_MOUSEFIRST, WM_MOUSELAST), 0);
 }
 
 TEST(WindowEvents, FilteredKeysBecomeEventsAndOthersAreDispatched) {
-  auto window = MakeHidden("Keys");
-  HWND hwnd = window->nativeHandle();
-  ASSERT_NE(hwnd, nullptr);
-  DispatchRecorder recorder(hwnd);
-  window->addKeyEvents({'A', VK_ESCAPE});
+  WindowTest::RecordedWindow opened("Keys");
+  ASSERT_NE(opened.hwnd, nullptr);
+  opened.window->addKeyEvents({'A', VK_ESCAPE});
 
-  ASSERT_TRUE(PostMessageW(hwnd, WM_KEYDOWN, 0x100 | 'A', 0));  // only the low byte counts
-  ASSERT_TRUE(PostMessageW(hwnd, WM_KEYUP, 'A', 0));
-  ASSERT_TRUE(PostMessageW(hwnd, WM_KEYDOWN, 'B', 0));
-  ASSERT_TRUE(PostMessageW(hwnd, WM_KEYUP, VK_ESCAPE, 0));
-  ASSERT_TRUE(recorder.sync());
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_KEYDOWN, 0x100 | 'A', 0));  // only the low byte counts
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_KEYUP, 'A', 0));
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_KEYDOWN, 'B', 0));
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_KEYUP, VK_ESCAPE, 0));
+  ASSERT_TRUE(opened.recorder->sync());
 
-  auto events = window->takeEvents();
+  auto events = opened.window->takeEvents();
   ASSERT_EQ(events.size(), 3u);
   auto* down = As<Quor::WindowEventKeyDown>(events[0]);
   ASSERT_NE(down, nullptr);
@@ -89,44 +84,40 @@ TEST(WindowEvents, FilteredKeysBecomeEventsAndOthersAreDispatched) {
   EXPECT_EQ(escape->key, VK_ESCAPE);
 
   std::vector<WPARAM> keys;
-  for (const MSG& m : recorder.dispatched()) {
+  for (const MSG& m : opened.recorder->dispatched()) {
     if (m.message == WM_KEYDOWN || m.message == WM_KEYUP) keys.push_back(m.wParam);
   }
   EXPECT_EQ(keys, std::vector<WPARAM>{'B'});
 }
 
 TEST(WindowEvents, TheQueueHolds256EventsAndDropsTheNextWithOneWarning) {
-  auto window = MakeHidden("Queue");
-  HWND hwnd = window->nativeHandle();
-  ASSERT_NE(hwnd, nullptr);
-  DispatchRecorder recorder(hwnd);
-  window->addKeyEvents({'K'});
+  WindowTest::RecordedWindow opened("Queue");
+  ASSERT_NE(opened.hwnd, nullptr);
+  opened.window->addKeyEvents({'K'});
   WindowTest::Logs logs;
-  for (int i = 0; i < 257; ++i) ASSERT_TRUE(PostMessageW(hwnd, WM_KEYDOWN, 'K', 0));
-  ASSERT_TRUE(recorder.sync());
-  EXPECT_EQ(window->takeEvents().size(), 256u);
+  for (int i = 0; i < 257; ++i) ASSERT_TRUE(PostMessageW(opened.hwnd, WM_KEYDOWN, 'K', 0));
+  ASSERT_TRUE(opened.recorder->sync());
+  EXPECT_EQ(opened.window->takeEvents().size(), 256u);
   EXPECT_EQ(logs.count("Full queue, skippin event", 'W'), 1);
-  EXPECT_TRUE(window->takeEvents().empty());  // taking empties the queue
+  EXPECT_TRUE(opened.window->takeEvents().empty());  // taking empties the queue
 
-  ASSERT_TRUE(PostMessageW(hwnd, WM_KEYUP, 'K', 0));
-  ASSERT_TRUE(recorder.sync());
-  EXPECT_EQ(window->takeEvents().size(), 1u);  // room again
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_KEYUP, 'K', 0));
+  ASSERT_TRUE(opened.recorder->sync());
+  EXPECT_EQ(opened.window->takeEvents().size(), 1u);  // room again
 }
 
 TEST(WindowEvents, DroppedFilesQueueInIndexOrderOnceDropEventsAreOn) {
-  auto window = MakeHidden("Drops");
-  HWND hwnd = window->nativeHandle();
-  ASSERT_NE(hwnd, nullptr);
-  DispatchRecorder recorder(hwnd);
-  EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
-  window->addDropEvent();
-  EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, WS_EX_ACCEPTFILES);
+  WindowTest::RecordedWindow opened("Drops");
+  ASSERT_NE(opened.hwnd, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(opened.hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  opened.window->addDropEvent();
+  EXPECT_EQ(GetWindowLongPtrW(opened.hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, WS_EX_ACCEPTFILES);
 
   HGLOBAL drop = WindowTest::MakeDrop(kThreeFiles);
   ASSERT_NE(drop, nullptr);
-  ASSERT_TRUE(PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0));
-  ASSERT_TRUE(recorder.sync());
-  auto events = window->takeEvents();
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0));
+  ASSERT_TRUE(opened.recorder->sync());
+  auto events = opened.window->takeEvents();
   ASSERT_EQ(events.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     auto* dropped = As<Quor::WindowEventDragAndDrop>(events[i]);
@@ -134,20 +125,18 @@ TEST(WindowEvents, DroppedFilesQueueInIndexOrderOnceDropEventsAreOn) {
     EXPECT_EQ(dropped->path, kThreeFiles[i]);
   }
   // The message still reached the procedure.
-  EXPECT_EQ(CountDispatched(recorder.dispatched(), WM_DROPFILES, WM_DROPFILES), 1);
+  EXPECT_EQ(CountDispatched(opened.recorder->dispatched(), WM_DROPFILES, WM_DROPFILES), 1);
 }
 
 TEST(WindowEvents, DropsWithoutDropEventsAreLoggedAndLost) {
-  auto window = MakeHidden("NoDrops");
-  HWND hwnd = window->nativeHandle();
-  ASSERT_NE(hwnd, nullptr);
-  DispatchRecorder recorder(hwnd);
+  WindowTest::RecordedWindow opened("NoDrops");
+  ASSERT_NE(opened.hwnd, nullptr);
   WindowTest::Logs logs;
-  ASSERT_TRUE(PostMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(WindowTest::MakeDrop(kThreeFiles)), 0));
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(WindowTest::MakeDrop(kThreeFiles)), 0));
   // A drop message without a drop.
-  ASSERT_TRUE(PostMessageW(hwnd, WM_DROPFILES, 0, 0));
-  ASSERT_TRUE(recorder.sync());
-  EXPECT_TRUE(window->takeEvents().empty());
+  ASSERT_TRUE(PostMessageW(opened.hwnd, WM_DROPFILES, 0, 0));
+  ASSERT_TRUE(opened.recorder->sync());
+  EXPECT_TRUE(opened.window->takeEvents().empty());
   EXPECT_EQ(logs.count("Ignoring dropped file because addDropEvent() not called: ", 'W'), 3);
   EXPECT_EQ(logs.count("not called: " + kThreeFiles[1], 'W'), 1);
   EXPECT_EQ(logs.count("DragQueryFileW1 failed", 'E'), 1);

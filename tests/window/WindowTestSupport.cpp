@@ -121,6 +121,10 @@ std::vector<MSG> DispatchRecorder::dispatched() const {
   return gRecorded[hwnd_].messages;
 }
 
+RecordedWindow::RecordedWindow(const std::string& title) : window(MakeHidden(title)), hwnd(window->nativeHandle()) {
+  if (hwnd) recorder = std::make_unique<DispatchRecorder>(hwnd);
+}
+
 HGLOBAL MakeDrop(const std::vector<std::string>& paths) {
   std::vector<Quor::WString> names;
   size_t bytes = sizeof(DROPFILES) + sizeof(WCHAR);

@@ -53,6 +53,14 @@ class DispatchRecorder {
   HWND hwnd_;
 };
 
+// A hidden module window with a recorder in front of its procedure.
+struct RecordedWindow {
+  explicit RecordedWindow(const std::string& title);
+  std::unique_ptr<Quor::IWindow> window;
+  HWND hwnd = nullptr;  // null when no system window was made
+  std::unique_ptr<DispatchRecorder> recorder;
+};
+
 // An HDROP as the shell hands one to a window: a moveable block with a
 // DROPFILES header and the UTF-16 names; the receiver frees it.
 HGLOBAL MakeDrop(const std::vector<std::string>& paths);
