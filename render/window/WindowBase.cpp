@@ -4,16 +4,16 @@
 
 namespace Quor {
 
+// The flag goes on first, so that two owners' threads cannot both run the
+// hook; an event in between is one the owner asked for.
 void WindowBase::addDropEvent() {
-  if (dropRequested_.exchange(true)) return;
+  if (dropEventsEnabled_.exchange(true)) return;
   enableDropPlatform();
-  dropEventsEnabled_ = true;
 }
 
 void WindowBase::addMouseEvents() {
-  if (mouseRequested_.exchange(true)) return;
+  if (mouseEventsEnabled_.exchange(true)) return;
   enableMousePlatform();
-  mouseEventsEnabled_ = true;
 }
 
 void WindowBase::onFileDropped(const std::string& path) {

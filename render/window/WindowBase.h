@@ -36,8 +36,6 @@ class WindowBase : public IWindow {
   glm::ivec2 lastMousePosition_{-1, -1};
 
  private:
-  std::atomic<bool> dropRequested_{false};
-  std::atomic<bool> mouseRequested_{false};
   Exclusive<std::set<uint8_t>> keyFilter_;
   Exclusive<std::vector<WindowEventPtr>> queue_;
 };
