@@ -70,6 +70,31 @@ TEST(RasterCopyPath, EqualsTheGeneralPath) {
   }
 }
 
+// Half-float texels (an HDR host's eyes) drawn 1:1 are converted in one pass
+// per span, with the general path's clamping and rounding of every value:
+// NaN, infinities, negatives, denormals and values above 1 included.
+TEST(RasterCopyPath, HalfFloatTexelsTakeTheDirectPathWithTheGeneralPathsPixels) {
+  Image texture(300, 70, Raster::Format::R16G16B16A16Float);
+  std::mt19937 random(11);
+  for (std::uint8_t& byte : texture.bytes) byte = static_cast<std::uint8_t>(random());
+  for (std::uint32_t bgra = 0; bgra < 2; ++bgra) {
+    Image results[2];
+    Raster::DrawStats stats[2];
+    for (int general = 0; general < 2; ++general) {
+      results[general] = Image(300, 70, bgra ? Raster::Format::B8G8R8A8Unorm : Raster::Format::R8G8B8A8Unorm);
+      Scene scene(Program::PureTexture, results[general]);
+      scene.SetTexture(texture);
+      scene.call.allowCopyPath = general == 0;
+      scene.call.stats = &stats[general];
+      scene.AddQuad(-1, -1, 1, 1, 0, 0, 1, 1);
+      scene.Draw();
+    }
+    EXPECT_EQ(stats[0].directPixels, 300u * 70u);
+    EXPECT_EQ(stats[1].shadedPixels, 300u * 70u);
+    EXPECT_EQ(results[0].bytes, results[1].bytes) << "bgra " << bgra;
+  }
+}
+
 enum class Blend { Off, Module, Over, Additive };
 enum class Path { Copy, Direct, General };
 
