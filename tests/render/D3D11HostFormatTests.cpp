@@ -249,17 +249,17 @@ TEST_F(HostFormatTest, EveryHostEyeFormatArrivesAsItsEightBitValues) {
     const Pixels out = copy(*backend, texture.get());
     ASSERT_EQ(out.size(), size_t{kTexels});
     std::string got, expected;
-    bool near = true;
+    bool allNear = true;
     for (int i = 0; i < kTexels; ++i) {
       const uint8_t* e = row.expected[i];
       const uint32_t want = QuorTest::Rgba(e[0], e[1], e[2], e[3]);
-      near = near && QuorTest::Near(out[i], want);
+      allNear = allNear && QuorTest::Near(out[i], want);
       got += " | " + Bytes(out[i]);
       expected += " | " + Bytes(want);
     }
     // One line per format, for the table of what each system shows.
     std::printf("%-32s%s\n", row.name.c_str(), got.c_str());
-    EXPECT_TRUE(near) << "got     " << got << "\nexpected" << expected;
+    EXPECT_TRUE(allNear) << "got     " << got << "\nexpected" << expected;
   }
 }
 

@@ -1,11 +1,38 @@
 #include "Texture2D.h"
 
+#include <cstring>
+
 #include "Device.h"
 
 namespace QuorD3D11 {
 
 Texture2D::Texture2D(Device& device, const D3D11_TEXTURE2D_DESC& desc, std::unique_ptr<TextureStorage> storage)
     : core_(device), desc_(desc), storage_(std::move(storage)), mapped_(storage_->count(), false) {}
+
+std::uint8_t* Texture2D::writeData(UINT index, bool* record) {
+  const bool shared = storage_->sharedHandle() != 0;
+  *record = !awaitingFlush_ && (shared || desc_.Usage == D3D11_USAGE_STAGING);
+  awaitingFlush_ = awaitingFlush_ || *record;
+  if (!shared) return storage_->data(index);
+  if (!staged_) {
+    const Subresource& last = storage_->subresource(storage_->count() - 1);
+    try {
+      unflushed_.assign(storage_->data(0), storage_->data(0) + last.offset + last.size());
+      staged_ = true;
+    } catch (...) {
+      // Without memory for the copy the write lands in the rows at once:
+      // early, but never lost.
+      return storage_->data(index);
+    }
+  }
+  return unflushed_.data() + storage_->subresource(index).offset;
+}
+
+void Texture2D::publish() {
+  if (staged_) std::memcpy(storage_->data(0), unflushed_.data(), unflushed_.size());
+  staged_ = false;
+  awaitingFlush_ = false;
+}
 
 HRESULT Texture2D::QueryInterface(REFIID riid, void** ppvObject) {
   if (ppvObject == nullptr) return E_POINTER;
