@@ -2,6 +2,10 @@
 // uploads and its failure texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <d3d11_4.h>
 
 #include <tuple>
@@ -246,7 +250,14 @@ TEST_F(D3DBackendTest, The11_4FenceIsDeferrableAndCompletes) {
   auto fence = backend->createFence();
   ASSERT_TRUE(fence);
   EXPECT_TRUE(fence->deferrable());
-  fence->wait();
+  // Its signal completes only once the context is flushed: a fence that
+  // signalled without a flush would wait for ever, here as on Windows.
+  auto waited = std::async(std::launch::async, [&fence] { fence->wait(); });
+  if (waited.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::thread([w = std::move(waited)]() mutable { w.wait(); }).detach();
+    (void)fence.release();  // the stuck wait still uses it
+    FAIL() << "the fence's wait did not end";
+  }
 }
 
 TEST_F(D3DBackendTest, WithoutThe11_4InterfacesTheEventQueryFenceServesAfterOneDebugLine) {
