@@ -106,9 +106,9 @@ void Context::flushInternal() {
   for (const auto& [fence, value] : signals) Implementation<Fence>(fence.get())->signal(value);
 }
 
-std::uint8_t* Context::writeTexture(Texture2D& texture, UINT index) {
+std::uint8_t* Context::writeTexture(Texture2D& texture, UINT index, bool whole) {
   bool record = false;
-  std::uint8_t* data = texture.writeData(index, &record);
+  std::uint8_t* data = texture.writeData(index, whole, &record);
   if (record) {
     try {
       unflushed_.emplace_back(static_cast<ID3D11Texture2D*>(static_cast<TextureD3DFace*>(&texture)));

@@ -213,7 +213,8 @@ class Context final : public ID3D11DeviceContext4 {
 
  private:
   // Where a draw, clear or copy writes subresource `index` (Texture2D::writeData).
-  std::uint8_t* writeTexture(Texture2D& texture, UINT index);
+  // `whole`: the write replaces the whole subresource.
+  std::uint8_t* writeTexture(Texture2D& texture, UINT index, bool whole = false);
   // Whether `child` (a view, buffer, state, shader, ...) belongs to this
   // device; another device's is counted as dropped. Null belongs.
   bool ownChild(ID3D11DeviceChild* child);

@@ -111,7 +111,7 @@ void Context::CopyResource(ID3D11Resource* pDstResource, ID3D11Resource* pSrcRes
     for (UINT i = 0; i < dst->storage().count(); ++i) {
       const Subresource& ds = dst->storage().subresource(i);
       const Subresource& ss = src->storage().subresource(i);
-      CopyBlocks(writeTexture(*dst, i), ds.rowPitch, src->readData(i), ss.rowPitch,
+      CopyBlocks(writeTexture(*dst, i, true), ds.rowPitch, src->readData(i), ss.rowPitch,
                  RowBytes(dst->storage().format(), ds.width), ds.blockRows);
     }
     return;
@@ -188,7 +188,9 @@ void Context::UpdateSubresource(ID3D11Resource* pDstResource, UINT DstSubresourc
     if (!BoxToBlocks(format, sub, pDstBox, &rect)) return;
     const std::uint32_t rowBytes = rect.width * format.blockBytes;
     if (rect.height > 1 && SrcRowPitch < rowBytes) return;  // rows would overlap
-    std::uint8_t* d = writeTexture(*dst, DstSubresource) + static_cast<std::size_t>(rect.y) * sub.rowPitch +
+    const bool whole = rect.x == 0 && rect.y == 0 && rect.height == sub.blockRows &&
+                       rect.width * format.blockBytes == RowBytes(format, sub.width);
+    std::uint8_t* d = writeTexture(*dst, DstSubresource, whole) + static_cast<std::size_t>(rect.y) * sub.rowPitch +
                       static_cast<std::size_t>(rect.x) * format.blockBytes;
     CopyBlocks(d, sub.rowPitch, src, SrcRowPitch, rowBytes, rect.height);
     return;

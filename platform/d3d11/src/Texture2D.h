@@ -51,11 +51,12 @@ class Texture2D final : public TextureD3DFace, public TextureDxgiFace {
     return staged_ ? unflushed_.data() + storage_->subresource(index).offset : storage_->data(index);
   }
   // The write goes to the private copy of a shared texture (made from the
-  // rows on the first write after a flush). Returns in *record whether the
+  // rows on the first write after a flush, unless that write replaces the
+  // whole subresource: `whole`). Returns in *record whether the
   // texture has just become one the context must flush: a shared texture's
   // first write, or a staging texture's first copy into it, which a map
   // with D3D11_MAP_FLAG_DO_NOT_WAIT finds still drawing until then.
-  std::uint8_t* writeData(UINT index, bool* record);
+  std::uint8_t* writeData(UINT index, bool whole, bool* record);
   bool unflushed() const { return awaitingFlush_; }
   // The context's flush: a shared texture's writes reach its rows.
   void publish();
@@ -106,6 +107,11 @@ class Texture2D final : public TextureD3DFace, public TextureDxgiFace {
   // memory is kept for the next frame's writes.
   std::vector<std::uint8_t> unflushed_;
   bool staged_ = false;
+  // After a publish the copy equals the rows until another holder publishes
+  // (the surface's count moves past ours), so the next write need not copy
+  // them in again.
+  bool copyCurrent_ = false;
+  std::uint32_t publishedAs_ = 0;
   bool awaitingFlush_ = false;
   std::atomic<UINT> priority_{0};
 };
