@@ -48,20 +48,7 @@ struct CopyPathTest : D3DBackendTest {
                                              int width, int height, float left, float top, float right,
                                              float bottom) {
     const auto access = host->hasSharedHandles() ? Quor::SharedTextureAccess::Write : Quor::SharedTextureAccess::None;
-    auto target = backend.createRenderTexture(width, height, access);
-    auto entity = backend.createEntity();
-    entity->setShader(Quor::Shader::PureTexture);
-    auto camera = backend.createCamera(glm::mat4(1.0f), {});
-    entity->setMesh(Quor::CreateQuadMesh(backend, left, top, right, bottom));
-    Quor_DX11Texture descriptor;
-    descriptor.texture = source;
-    entity->setTexture(backend.createTextureFromPointer(descriptor));
-    backend.CacheState();
-    auto pass = target->createRenderPass(camera, entity);
-    pass->drawAndWait(false);
-    pass.reset();
-    backend.RestoreState();
-    return target;
+    return QuorTest::CopyAsTheClient(backend, source, width, height, left, top, right, bottom, access);
   }
 };
 

@@ -212,20 +212,7 @@ struct HostFormatTest : D3DBackendTest {
   // drawn into a new shared (where the system shares) render texture.
   Pixels copy(Quor::IRenderingBackend& backend, ID3D11Texture2D* source) {
     const auto access = host->hasSharedHandles() ? Quor::SharedTextureAccess::Write : Quor::SharedTextureAccess::None;
-    auto target = backend.createRenderTexture(kTexels, 1, access);
-    auto entity = backend.createEntity();
-    entity->setShader(Quor::Shader::PureTexture);
-    auto camera = backend.createCamera(glm::mat4(1.0f), {});
-    entity->setMesh(Quor::CreateQuadMesh(backend, 0.0f, 1.0f, 1.0f, 0.0f));
-    Quor_DX11Texture descriptor;
-    descriptor.texture = source;
-    entity->setTexture(backend.createTextureFromPointer(descriptor));
-    backend.CacheState();
-    auto pass = target->createRenderPass(camera, entity);
-    pass->drawAndWait(false);
-    pass.reset();
-    backend.RestoreState();
-    return host->read(nativeOf(target));
+    return host->read(nativeOf(QuorTest::CopyAsTheClient(backend, source, kTexels, 1, 0.0f, 1.0f, 1.0f, 0.0f, access)));
   }
 };
 
