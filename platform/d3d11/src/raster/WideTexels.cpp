@@ -6,6 +6,11 @@
 
 #include "ColorConversion.h"
 #include "RasterTypes.h"
+#include "SpanColors.h"
+
+#if QUOR_RASTER_AVX2
+#include <immintrin.h>
+#endif
 
 namespace QuorD3D11::Raster {
 namespace {
@@ -50,6 +55,54 @@ T Load(const std::uint8_t* p, std::size_t index) {
 std::uint32_t Unorm88(std::uint32_t value, std::uint32_t max) {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(value) * One88 + max / 2) / max);
 }
+
+// Half floats to 8-bit channels in the table's arithmetic: clamped to
+// [0, 1] (NaN as 0), times 65280 plus 0.5 truncated (FloatTo88), then the
+// store's rounding (To8). The same float operations as FloatTo88, without
+// contraction into fused multiply-adds (the target has none), so the bytes
+// are the table's.
+void HalfRowScalar(const std::uint8_t* texels, std::uint32_t count, int r, int b, std::uint8_t* out) {
+  const std::uint16_t* table = Halves().value88.data();
+  for (std::uint32_t i = 0; i < count; ++i, texels += 8, out += 4) {
+    std::uint16_t h[4];
+    std::memcpy(h, texels, 8);
+    out[r] = To8(table[h[0]]);
+    out[1] = To8(table[h[1]]);
+    out[b] = To8(table[h[2]]);
+    out[3] = To8(table[h[3]]);
+  }
+}
+
+#if QUOR_RASTER_AVX2
+__attribute__((target("avx2,f16c"))) void HalfRowF16c(const std::uint8_t* texels, std::uint32_t count, bool bgra,
+                                                       std::uint8_t* out) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 scale = _mm256_set1_ps(static_cast<float>(One88));
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256i round = _mm256_set1_epi32(128);
+  const __m128i order = bgra ? _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15)
+                             : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  std::uint32_t i = 0;
+  for (; i + 2 <= count; i += 2, texels += 16, out += 8) {
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    // max first: it returns its second operand for a NaN.
+    __m256 f = _mm256_min_ps(_mm256_max_ps(_mm256_cvtph_ps(h), zero), one);
+    f = _mm256_add_ps(_mm256_mul_ps(f, scale), half);
+    const __m256i v88 = _mm256_cvttps_epi32(f);
+    const __m256i v8 = _mm256_srli_epi32(_mm256_add_epi32(v88, round), 8);
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v8), _mm256_extracti128_si256(v8, 1));
+    const __m128i bytes = _mm_shuffle_epi8(_mm_packus_epi16(words, words), order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+  }
+  HalfRowScalar(texels, count - i, bgra ? 2 : 0, bgra ? 0 : 2, out);
+}
+
+bool HasF16c() {
+  static const bool has = RasterHasAvx2() && __builtin_cpu_supports("f16c");
+  return has;
+}
+#endif
 
 }  // namespace
 
@@ -132,16 +185,15 @@ void DecodeWideRow(WideKind kind, const std::uint8_t* texels, std::uint32_t coun
   const int r = bgra ? 2 : 0;
   const int b = bgra ? 0 : 2;
   if (kind == WideKind::Rgba16Float) {
-    // The eye format of HDR hosts: four lookups a texel.
-    const std::uint16_t* table = Halves().value88.data();
-    for (std::uint32_t i = 0; i < count; ++i, texels += 8, out += 4) {
-      std::uint16_t h[4];
-      std::memcpy(h, texels, 8);
-      out[r] = To8(table[h[0]]);
-      out[1] = To8(table[h[1]]);
-      out[b] = To8(table[h[2]]);
-      out[3] = To8(table[h[3]]);
+    // The eye format of HDR hosts: converted eight channels at a time where
+    // the processor converts half floats, else four lookups a texel.
+#if QUOR_RASTER_AVX2
+    if (HasF16c()) {
+      HalfRowF16c(texels, count, bgra, out);
+      return;
     }
+#endif
+    HalfRowScalar(texels, count, r, b, out);
     return;
   }
   const std::uint32_t step = WideTexelBytes(kind);
