@@ -9,6 +9,7 @@
 #include "SpanColors.h"
 
 #if QUOR_RASTER_AVX2
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -98,8 +99,13 @@ __attribute__((target("avx2,f16c"))) void HalfRowF16c(const std::uint8_t* texels
   HalfRowScalar(texels, count - i, bgra ? 2 : 0, bgra ? 0 : 2, out);
 }
 
+// CPUID leaf 1, ECX bit 29 (not every compiler's __builtin_cpu_supports
+// knows the name).
 bool HasF16c() {
-  static const bool has = RasterHasAvx2() && __builtin_cpu_supports("f16c");
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return RasterHasAvx2() && __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & (1u << 29)) != 0;
+  }();
   return has;
 }
 #endif
