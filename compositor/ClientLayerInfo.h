@@ -9,7 +9,7 @@
 #include <string>
 
 #include "compositor/CompositorTypes.h"
-#include "compositor/LayerRegion.h"
+#include "ipc/contracts/LayerRegion.h"
 #include "ipc/SharedMemoryRegion.h"
 
 namespace Quor {

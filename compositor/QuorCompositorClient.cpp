@@ -14,7 +14,7 @@
 #include "common/platform/Clock.h"
 #include "common/platform/NotNull.h"
 #include "common/platform/ThreadName.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "compositor/RenderContext.h"
 #include "common/trace/TraceHooks.h"
 #include "headset/ClientHeadset.h"

@@ -30,6 +30,7 @@
 #include "ipc/SyncSignal.h"
 #include "render/core/AdapterId.h"
 #include "src/RuntimeCommon/QuorRPCCompositor.pb.h"
+#include "ipc/contracts/Versions.h"
 
 namespace Quor {
 
@@ -41,7 +42,6 @@ class QuorCompositorClient final : public ICompositorClient {
  public:
   using ErrorCode = QuorPublic::ErrorCode;
 
-  static constexpr int32_t kProtocolVersion = 18;
   static constexpr int64_t kNewClientTimeoutMs = 1000;
   static constexpr int64_t kHeartbeatTimeoutMs = 50;
   static constexpr int64_t kAdapterTimeoutMs = 50;

@@ -14,7 +14,7 @@
 #include "common/platform/NotNull.h"
 #include "common/trace/TraceHooks.h"
 #include "compositor/QuorCompositorClient.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "compositor/RenderContext.h"
 #include "headset/ClientHeadset.h"
 #include "render/core/BackendFactory.h"

@@ -10,7 +10,7 @@
 
 #include "common/platform/Clock.h"
 #include "common/platform/Text.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "services/compositor/PngWriter.h"
 
 namespace QuorCompositor {

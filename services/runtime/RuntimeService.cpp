@@ -5,6 +5,7 @@
 #include "common/errors/ErrorCode.h"
 #include "common/errors/CurrentExceptionText.h"
 #include "src/RuntimeCommon/MessageSerialization.h"
+#include "ipc/contracts/Versions.h"
 
 namespace QuorRuntime {
 
@@ -15,7 +16,7 @@ using QuorPublic::ErrorCode;
 
 namespace {
 
-constexpr int kProtocolVersion = 18;
+using Quor::kProtocolVersion;
 constexpr float kDefaultLedBrightness = 0.6f;
 // The calibration shows nine points, 1.5 s each, on a 3 x 3 grid.
 constexpr float kSecondsPerPoint = 1.5f;

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "compositor/LayerRegion.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/LayerRegion.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "ipc/SyncSignal.h"
 #include "common/platform/RandomUuid.h"
 #include "src/RuntimeCommon/QuorRPCCompositor.pb.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "compositor/QuorCompositorClient.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "tests/compositor/HostDevice.h"
 #include "tests/compositor/ScriptedCompositor.h"
 #include "tests/compositor/TestHeadset.h"

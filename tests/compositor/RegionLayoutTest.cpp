@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compositor/QuorCompositorClient.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

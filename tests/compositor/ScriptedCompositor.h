@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "compositor/LayerRegion.h"
+#include "ipc/contracts/LayerRegion.h"
 #include "src/RuntimeCommon/QuorRPCCompositor.pb.h"
 
 namespace QuorTest {

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "common/errors/ErrorCode.h"
-#include "headset/RuntimeRecords.h"
+#include "ipc/contracts/RuntimeRecords.h"
 #include "services/runtime/RuntimeOptions.h"
 #include "src/RuntimeCommon/QuorRPC.pb.h"
-#include "tests/headset/RuntimeProcess.h"
+#include "tests/support/RuntimeProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <immintrin.h>
 #endif
 
-#include "compositor/LayerRegion.h"
+#include "ipc/contracts/LayerRegion.h"
 
 namespace Quor {
 

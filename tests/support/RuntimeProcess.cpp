@@ -1,4 +1,4 @@
-#include "tests/headset/RuntimeProcess.h"
+#include "tests/support/RuntimeProcess.h"
 
 #include <zmq.h>
 

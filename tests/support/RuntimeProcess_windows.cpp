@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/headset/RuntimeProcess.h"
+#include "tests/support/RuntimeProcess.h"
 
 namespace QuorHeadsetTest {
 

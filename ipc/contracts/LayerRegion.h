@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/Pose.h"
+#include "QuorUnityFuncs.h"  // Pose
 
 namespace Quor {
 
