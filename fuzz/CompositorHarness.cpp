@@ -36,6 +36,13 @@ void CompositorHarness::start() {
     return apply(reply);
   });
   client_ = Quor::QuorCompositorClient::make();
+  // Connected, its threads have made what they keep: a leak check at the end
+  // of the input that restarted it does not catch them half started.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!client_->isConnected()) {
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the compositor client never connected");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 QuorTest::ScriptedCompositor::Action CompositorHarness::apply(Quor::CompositorServiceReply& reply) {
@@ -101,11 +108,6 @@ void CompositorHarness::clearChanges() {
 CompositorHarness::Layer CompositorHarness::makeLayer() {
   // A fresh client: its frame signal is named by its first layer, this one.
   restart();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!client_->isConnected()) {
-    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the compositor client never connected");
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
   Quor::LayerResult result;
   if (client_->CreateLayer(Quor::CompositorLayerCreateInfo{}, &result) != QuorPublic::ErrorCode::None) {
     throw std::runtime_error("the fuzz layer was refused");

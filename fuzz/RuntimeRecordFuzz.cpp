@@ -15,14 +15,8 @@
 #include "common/platform/ThreadName.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/HeadsetHarness.h"
+#include "fuzz/RacingWriters.h"
 
-#if defined(__SANITIZE_THREAD__)
-#define QUOR_FUZZ_NO_TEARING 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QUOR_FUZZ_NO_TEARING 1
-#endif
-#endif
 
 namespace {
 
@@ -41,9 +35,7 @@ class Tearing {
   Tearing(uint8_t* at, std::string first, std::string second)
       : at_(at), first_(std::move(first)), second_(std::move(second)) {
     std::memcpy(at_, first_.data(), first_.size());
-#if !defined(QUOR_FUZZ_NO_TEARING)
-    // Under the thread sanitizer the racing writer stays off: the client's
-    // copies race with it on purpose (the runtime is another process there).
+#if QUOR_FUZZ_RACING_WRITERS
     thread_ = std::thread([this] {
       Quor::SetThreadName("FuzzTearing");
       while (!stop_.load(std::memory_order_relaxed)) {
