@@ -9,21 +9,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/platform/Clock.h"
-#include "common/platform/ThreadName.h"
 #include "compositor/LayerRegion.h"
 #include "fuzz/FuzzInput.h"
-#include "fuzz/RacingWriters.h"
+#include "fuzz/Tearing.h"
 #include "services/compositor/ClientRegistry.h"
 #include "services/compositor/Composer.h"
 #include "services/compositor/CompositorOptions.h"
@@ -34,6 +31,7 @@
 namespace {
 
 using QuorFuzz::FuzzInput;
+using QuorFuzz::Tearing;
 
 constexpr int kSize = 32;
 constexpr size_t kHeaderBytes = 64;
@@ -120,32 +118,6 @@ void WriteRegion(Quor::LayerRegion& region, FuzzInput& input) {
   region.idealWidth = input.integer<int32_t>();
   region.idealHeight = input.integer<int32_t>();
 }
-
-// Keeps one stretch of a region changing between two values, as a client
-// writing its next frame (or a stray writer) would while the refresh reads.
-class Tearing {
- public:
-  Tearing(uint8_t* at, std::string first, std::string second) : first_(std::move(first)), second_(std::move(second)) {
-    std::memcpy(at, first_.data(), first_.size());
-    if (!QUOR_FUZZ_RACING_WRITERS) return;
-    thread_ = std::thread([this, at] {
-      Quor::SetThreadName("FuzzTearing");
-      while (!stop_.load(std::memory_order_relaxed)) {
-        for (size_t i = 0; i < first_.size(); ++i) std::atomic_ref<uint8_t>(at[i]).store(first_[i], std::memory_order_relaxed);
-        for (size_t i = 0; i < second_.size(); ++i) std::atomic_ref<uint8_t>(at[i]).store(second_[i], std::memory_order_relaxed);
-      }
-    });
-  }
-  ~Tearing() {
-    stop_.store(true);
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::string first_, second_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 }  // namespace
 

@@ -4,58 +4,27 @@
 // read them, a second thread keeps changing one stretch of them between two
 // values, so that reads are torn too. Every query must return a code and
 // stay inside its buffers; an image's data must lie inside the copy.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "common/Pose.h"
-#include "common/platform/ThreadName.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/HeadsetHarness.h"
-#include "fuzz/RacingWriters.h"
+#include "fuzz/Tearing.h"
 
 
 namespace {
 
 using QuorFuzz::FuzzInput;
 using QuorFuzz::HeadsetHarness;
+using QuorFuzz::Tearing;
 using QuorPublic::ErrorCode;
 
 constexpr int kMaxPatches = 32;
 constexpr int kMaxQueries = 16;
 constexpr size_t kMaxTear = 16;
-
-// Changes one stretch of a region between two values until stopped, as a
-// writer in another process would while the client copies.
-class Tearing {
- public:
-  Tearing(uint8_t* at, std::string first, std::string second)
-      : at_(at), first_(std::move(first)), second_(std::move(second)) {
-    std::memcpy(at_, first_.data(), first_.size());
-#if QUOR_FUZZ_RACING_WRITERS
-    thread_ = std::thread([this] {
-      Quor::SetThreadName("FuzzTearing");
-      while (!stop_.load(std::memory_order_relaxed)) {
-        std::memcpy(at_, first_.data(), first_.size());
-        std::memcpy(at_, second_.data(), second_.size());
-      }
-    });
-#endif
-  }
-  ~Tearing() {
-    stop_.store(true);
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  uint8_t* at_;
-  std::string first_, second_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 void Touch(const QuorPublic::ImageData& image, ErrorCode code) {
   if (code != ErrorCode::None) return;
