@@ -16,8 +16,8 @@
 
 #include "compositor/QuorCompositorClient.h"
 #include "fuzz/FuzzInput.h"
-#include "tests/compositor/HostDevice.h"
-#include "tests/compositor/ScriptedCompositor.h"
+#include "tests/support/HostDevice.h"
+#include "tests/support/ScriptedCompositor.h"
 
 namespace QuorFuzz {
 

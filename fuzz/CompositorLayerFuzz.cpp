@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/platform/Clock.h"
-#include "compositor/LayerRegion.h"
+#include "ipc/contracts/LayerRegion.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/Tearing.h"
 #include "services/compositor/ClientRegistry.h"
@@ -26,7 +26,7 @@
 #include "services/compositor/CompositorOptions.h"
 #include "services/compositor/DisplayLoop.h"
 #include "services/compositor/LayerRegionHost.h"
-#include "tests/compositor/HostDevice.h"
+#include "tests/support/HostDevice.h"
 
 namespace {
 

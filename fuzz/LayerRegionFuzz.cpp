@@ -16,7 +16,7 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include "common/platform/ThreadName.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "fuzz/CompositorHarness.h"
 #include "fuzz/FuzzInput.h"
 

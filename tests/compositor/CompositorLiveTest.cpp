@@ -13,7 +13,7 @@
 
 #include "compositor/QuorCompositorClient.h"
 #include "tests/compositor/CompositorProcess.h"
-#include "tests/compositor/HostDevice.h"
+#include "tests/support/HostDevice.h"
 #include "tests/compositor/PngRead.h"
 #include "tests/compositor/TestHeadset.h"
 #include "tests/support/LogCapture.h"
