@@ -1,8 +1,6 @@
 // The backend factories of render/core/BackendFactory.h. They live beside
 // the Direct3D backend, the one backend every build has; the OpenGL backend
-// joins through render/gl/CreateBackend_OGL.h once that folder provides it:
-//   std::shared_ptr<IRenderingBackend> CreateBackendOGLForTexture(const QuorPublic::CompositorTexture&);
-//   std::shared_ptr<IRenderingBackend> CreateBackendOGLWithWindow();
+// joins through render/gl/CreateBackend_OGL.h where the build has it.
 #include "render/core/BackendFactory.h"
 
 #include "common/logging/LogStream.h"
@@ -16,6 +14,7 @@
 #endif
 
 namespace Quor {
+#if !QUOR_HAVE_OPENGL_BACKEND
 namespace {
 
 std::shared_ptr<IRenderingBackend> NoOpenGLBackend() {
@@ -24,6 +23,7 @@ std::shared_ptr<IRenderingBackend> NoOpenGLBackend() {
 }
 
 }  // namespace
+#endif
 
 std::shared_ptr<IRenderingBackend> createBackendForTexture(const QuorPublic::CompositorTexture& descriptor) {
   switch (descriptor.graphicsAPI) {
