@@ -6,7 +6,7 @@
 #include "plugin/ModuleExit.h"
 #include "plugin/ModulePin.h"
 #include "plugin/PluginState.h"
-#include "plugin/QuorUnityFuncs.h"
+#include "QuorUnityFuncs.h"
 
 using Quor::PluginState;
 

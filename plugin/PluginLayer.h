@@ -5,7 +5,7 @@
 #include <map>
 
 #include "compositor/CompositorTypes.h"
-#include "plugin/QuorUnityFuncs.h"
+#include "QuorUnityFuncs.h"
 
 namespace Quor {
 

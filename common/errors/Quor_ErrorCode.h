@@ -1,5 +1,7 @@
-/* The error codes of the public interface, in their C form. One list serves
- * the C enum here, QuorPublic::ErrorCode and its printer. */
+/* The error codes of the public interface as one list, which serves
+ * QuorPublic::ErrorCode and its printer. The C enum of the same values is
+ * written out in the public header, for hosts that have only that file;
+ * ErrorCode.cpp checks every entry of this list against it. */
 #ifndef QUOR_ERRORCODE_H
 #define QUOR_ERRORCODE_H
 
@@ -71,8 +73,6 @@
   X(Compositor_NoEyeSpecifiedForSubmit, 8009)                \
   X(UnknownError, 9000)
 
-#define QUOR_C_ERROR_CODE_ENUMERATOR(name, value) Quor_ErrorCode_##name = value,
-typedef enum Quor_ErrorCode { QUOR_ERROR_CODES(QUOR_C_ERROR_CODE_ENUMERATOR) } Quor_ErrorCode;
-#undef QUOR_C_ERROR_CODE_ENUMERATOR
+#include "QuorUnityFuncs.h"
 
 #endif

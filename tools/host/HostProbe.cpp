@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/errors/Quor_ErrorCode.h"
+
 namespace QuorHost {
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plugin/QuorUnityFuncs.h"
+#include "QuorUnityFuncs.h"
 
 // The plug-in's 13 exports, in the order of its public header.
 #define QUOR_PLUGIN_EXPORTS(X) \

@@ -24,6 +24,13 @@ win_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# apt-get that waits for the package manager's lock (another apt run on a
+# fresh machine) instead of failing at once; the wait ends when it is free.
+win_apt_get() {
+  win_as_root env DEBIAN_FRONTEND=noninteractive apt-get \
+    -o DPkg::Lock::Timeout="${QUOR_APT_LOCK_WAIT:-300}" "$@"
+}
+
 win_install_packages() {
   local missing=() p
   for p in "$@"; do
@@ -33,9 +40,8 @@ win_install_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   win_log "installing ${missing[*]}"
-  win_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null ||
-    { win_as_root apt-get update -q >/dev/null &&
-      win_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null; }
+  win_apt_get install -y -q "${missing[@]}" >/dev/null ||
+    { win_apt_get update -q >/dev/null && win_apt_get install -y -q "${missing[@]}" >/dev/null; }
 }
 
 # "<source package> <source version>" of an installed binary package.
@@ -114,5 +120,5 @@ win_ensure_deb_src() {
     return 1
   fi
   win_log "added deb-src entries derived from the apt sources; updating the package lists"
-  win_as_root apt-get update -q >/dev/null
+  win_apt_get update -q >/dev/null
 }
