@@ -33,9 +33,9 @@ std::string GlString(gl::GLenum name) {
 
 gl::GLenum InteropAccess(SharedTextureAccess access) {
   switch (access) {
-    case SharedTextureAccess::Read: return gl::WGL_ACCESS_READ_ONLY_NV;
-    case SharedTextureAccess::Write: return gl::WGL_ACCESS_WRITE_DISCARD_NV;
-    case SharedTextureAccess::ReadWrite: return gl::WGL_ACCESS_READ_WRITE_NV;
+    case SharedTextureAccess::Read: return gl::ACCESS_READ_ONLY_NV;
+    case SharedTextureAccess::Write: return gl::ACCESS_WRITE_DISCARD_NV;
+    case SharedTextureAccess::ReadWrite: return gl::ACCESS_READ_WRITE_NV;
     default: (ThrowStream("Unknown access specifier: ") << static_cast<int32_t>(access)).raise();
   }
 }

@@ -118,8 +118,8 @@ inline constexpr GLenum DEBUG_SEVERITY_LOW = 0x9148;
 inline constexpr GLenum DEBUG_SEVERITY_NOTIFICATION = 0x826B;
 
 // WGL_NV_DX_interop2
-inline constexpr GLenum WGL_ACCESS_READ_ONLY_NV = 0x0000;
-inline constexpr GLenum WGL_ACCESS_READ_WRITE_NV = 0x0001;
-inline constexpr GLenum WGL_ACCESS_WRITE_DISCARD_NV = 0x0002;
+inline constexpr GLenum ACCESS_READ_ONLY_NV = 0x0000;
+inline constexpr GLenum ACCESS_READ_WRITE_NV = 0x0001;
+inline constexpr GLenum ACCESS_WRITE_DISCARD_NV = 0x0002;
 
 }  // namespace Quor::gl

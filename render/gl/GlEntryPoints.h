@@ -1,5 +1,6 @@
 // The only OpenGL and WGL functions the module calls, with their standard
-// signatures: X(name, result, (parameters), (arguments)).
+// signatures: X(name, result, (parameters), (arguments)). wglDeleteContext
+// releases a backend's own context when the backend goes.
 #pragma once
 
 #include "render/gl/GlDefs.h"
@@ -81,6 +82,7 @@
   X(glDebugMessageCallback, void, (DebugProc callback, const void* userParam), (callback, userParam))            \
   X(wglCreateContext, WglContext, (WglDc dc), (dc))                                                              \
   X(wglMakeCurrent, int, (WglDc dc, WglContext context), (dc, context))                                          \
+  X(wglDeleteContext, int, (WglContext context), (context))                                                      \
   X(wglGetExtensionsStringEXT, const char*, (), ())                                                              \
   X(wglDXOpenDeviceNV, WglHandle, (void* dxDevice), (dxDevice))                                                  \
   X(wglDXCloseDeviceNV, int, (WglHandle device), (device))                                                       \
