@@ -36,7 +36,12 @@ constexpr CodeText kCodes[] = {
     {ERROR_NO_UNICODE_TRANSLATION, "Unicode"}, {ERROR_MAPPED_ALIGNMENT, "granularity"},
     {ERROR_UNKNOWN_REVISION, "revision"},      {ERROR_INVALID_ACL, "access control list"},
     {ERROR_INVALID_SECURITY_DESCR, "security descriptor"}, {ERROR_FILE_CORRUPT, "damaged"},
-    {ERROR_RESOURCE_LANG_NOT_FOUND, "language"},
+    {ERROR_RESOURCE_LANG_NOT_FOUND, "language"}, {ERROR_INVALID_WINDOW_HANDLE, "window handle"},
+    {ERROR_CANNOT_FIND_WND_CLASS, "class"},    {ERROR_WINDOW_OF_OTHER_THREAD, "another thread"},
+    {ERROR_CLASS_ALREADY_EXISTS, "already exists"}, {ERROR_CLASS_DOES_NOT_EXIST, "does not exist"},
+    {ERROR_CLASS_HAS_WINDOWS, "windows"},      {ERROR_INVALID_INDEX, "index"},
+    {ERROR_INVALID_THREAD_ID, "thread"},       {ERROR_RESOURCE_NAME_NOT_FOUND, "resource"},
+    {ERROR_NOT_ENOUGH_QUOTA, "quota"},         {ERROR_INVALID_PIXEL_FORMAT, "pixel format"},
 };
 
 TEST(Win32Messages, EveryCodeOfTheLayerHasAnAllocatedEnglishText) {

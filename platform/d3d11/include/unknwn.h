@@ -19,16 +19,9 @@ typedef uint64_t UINT64;
 typedef int64_t INT64;
 typedef const GUID& REFGUID;
 typedef const IID& REFIID;
-typedef struct HWND__* HWND;
-typedef struct HDC__* HDC;
+/* HWND, HDC and RECT (scissor rectangles are RECTs) come from windef.h,
+ * through windows.h. */
 typedef struct HMONITOR__* HMONITOR;
-/* windef.h's rectangle (scissor rectangles are RECTs). */
-typedef struct tagRECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-} RECT, *PRECT, *LPRECT;
 struct _SECURITY_ATTRIBUTES;
 
 #ifndef E_NOTIMPL

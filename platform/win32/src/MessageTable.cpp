@@ -12,17 +12,22 @@ const char* MessageText(DWORD code) noexcept {
     case ERROR_ACCESS_DENIED: return "Access was denied.";
     case ERROR_INVALID_HANDLE: return "The handle is invalid or has been closed.";
     case ERROR_NOT_ENOUGH_MEMORY: return "Not enough memory is available for the operation.";
+    case ERROR_INVALID_DATA: return "The data is invalid.";
     case ERROR_OUTOFMEMORY: return "The system is out of memory.";
     case ERROR_GEN_FAILURE: return "The operation failed in the underlying system.";
     case ERROR_HANDLE_EOF: return "The end of the file was reached.";
     case ERROR_NOT_SUPPORTED: return "The request is not supported.";
     case ERROR_FILE_EXISTS: return "The file already exists.";
     case ERROR_INVALID_PARAMETER: return "A parameter is invalid.";
+    case ERROR_OPEN_FAILED: return "The object could not be opened.";
     case ERROR_DISK_FULL: return "The disk is full.";
     case ERROR_INSUFFICIENT_BUFFER: return "The buffer is too small for the data.";
     case ERROR_INVALID_NAME: return "The file, directory or object name is invalid.";
     case ERROR_MOD_NOT_FOUND: return "The module could not be found.";
     case ERROR_PROC_NOT_FOUND: return "The procedure could not be found in the module.";
+    case ERROR_NOT_LOCKED: return "The object is not locked.";
+    case ERROR_LOCK_FAILED: return "The object could not be locked.";
+    case ERROR_BUSY: return "The object is in use.";
     case ERROR_ALREADY_EXISTS: return "An object of that name already exists.";
     case ERROR_BAD_EXE_FORMAT: return "The file is not a valid module for this platform.";
     case ERROR_FILENAME_EXCED_RANGE: return "The name is too long.";
@@ -44,8 +49,20 @@ const char* MessageText(DWORD code) noexcept {
     case ERROR_INVALID_SECURITY_DESCR: return "The security descriptor is malformed.";
     case ERROR_FILE_CORRUPT: return "The shared object is damaged and cannot be used.";
     case ERROR_COMMITMENT_LIMIT: return "The memory for the mapping cannot be reserved.";
+    case ERROR_INVALID_WINDOW_HANDLE: return "The window handle is invalid or the window is gone.";
+    case ERROR_CANNOT_FIND_WND_CLASS: return "The window class was not found.";
+    case ERROR_WINDOW_OF_OTHER_THREAD: return "The window belongs to another thread.";
+    case ERROR_CLASS_ALREADY_EXISTS: return "A window class of that name already exists.";
+    case ERROR_CLASS_DOES_NOT_EXIST: return "The window class does not exist.";
+    case ERROR_CLASS_HAS_WINDOWS: return "The window class still has windows.";
+    case ERROR_INVALID_INDEX: return "The index is invalid.";
+    case ERROR_INVALID_THREAD_ID: return "The thread identifier is invalid or the thread has no message queue.";
     case ERROR_TIMEOUT: return "The operation timed out.";
+    case ERROR_RESOURCE_NAME_NOT_FOUND: return "The resource name was not found in the module.";
     case ERROR_RESOURCE_LANG_NOT_FOUND: return "No message text exists in that language.";
+    case ERROR_NOT_ENOUGH_QUOTA: return "The message queue is full: not enough quota for the request.";
+    case ERROR_INVALID_PIXEL_FORMAT: return "The pixel format is invalid.";
+    case ERROR_INVALID_OPERATION: return "The operation is not valid in this state.";
     default: return nullptr;
   }
 }
