@@ -19,17 +19,27 @@ namespace {
 // Without a texture the rectangle scale is the one of a 1024 x 1024 texture.
 constexpr glm::vec2 kNoTextureSize{1024.0f, 1024.0f};
 
+// y' = -y in clip space.
+const glm::mat4 kFlipClipY(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                           1.0f);
+
 }  // namespace
 
 GlRenderPass::GlRenderPass(std::shared_ptr<IRenderingBackend> backend, std::shared_ptr<IRenderTarget> target,
-                           Backend_OGL& ogl, GlResource framebuffer, std::function<void()> present)
+                           Backend_OGL& ogl, GlResource framebuffer, std::function<void()> present,
+                           bool direct3DRows)
     : IRenderPass(std::move(backend), std::move(target)),
       Base_OGL(ogl),
       framebuffer_(framebuffer),
-      present_(std::move(present)) {}
+      present_(std::move(present)),
+      direct3DRows_(direct3DRows) {}
 
 glm::ivec4 GlRenderPass::FlipViewport(glm::ivec4 rect, int height) noexcept {
   return glm::ivec4(rect.x, height - rect.w, rect.z - rect.x, rect.w - rect.y);
+}
+
+glm::ivec4 GlRenderPass::TopDownViewport(glm::ivec4 rect) noexcept {
+  return glm::ivec4(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
 }
 
 PassWait GlRenderPass::execute(bool clear, bool wantFence) {
@@ -50,11 +60,14 @@ PassWait GlRenderPass::execute(bool clear, bool wantFence) {
       if (item.camera) {
         const ICamera& camera = *item.camera;
         const glm::ivec2 size = target()->size();
-        const glm::ivec4 viewport =
-            camera.viewport() ? FlipViewport(*camera.viewport(), size.y) : glm::ivec4(0, 0, size.x, size.y);
+        glm::ivec4 viewport(0, 0, size.x, size.y);
+        if (camera.viewport()) {
+          viewport = direct3DRows_ ? TopDownViewport(*camera.viewport()) : FlipViewport(*camera.viewport(), size.y);
+        }
         context.desired().viewport = viewport;
         const float aspect = static_cast<float>(viewport.z) / static_cast<float>(viewport.w);
         viewProjection = camera.projection(aspect) * camera.view();
+        if (direct3DRows_) viewProjection = kFlipClipY * viewProjection;
         layerMask = camera.layerMask();
       } else if (item.entity) {
         drawEntity(context, *item.entity, glm::mat4(1.0f), viewProjection, layerMask);

@@ -33,7 +33,8 @@ RenderTexture_OGL::~RenderTexture_OGL() {
 }
 
 std::unique_ptr<IRenderPass> RenderTexture_OGL::createRenderPass() {
-  return std::make_unique<GlRenderPass>(backendPtr(), shared_from_this(), ogl(), framebuffer_, nullptr);
+  // An interop texture (the lockable kind) has Direct3D's rows.
+  return std::make_unique<GlRenderPass>(backendPtr(), shared_from_this(), ogl(), framebuffer_, nullptr, lockable());
 }
 
 }  // namespace Quor

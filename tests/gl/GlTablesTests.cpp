@@ -99,10 +99,12 @@ TEST(GlFence, WaitResultsEndTheWaitOrNameTheirIndex) {
   EXPECT_EQ(ThrownText([] { Quor::Fence_OGL::CheckWaitResult(0); }), "Unknown result from glClientWaitSync: 0");
 }
 
-TEST(GlPass, CameraViewportsAreFlippedToTheBottomLeftOrigin) {
+TEST(GlPass, CameraViewportsBecomeGlViewportsOfTheTargetsRowOrder) {
   // left, top, right, bottom in a 1600-high target
   EXPECT_EQ(Quor::GlRenderPass::FlipViewport(glm::ivec4(0, 0, 1440, 1600), 1600), glm::ivec4(0, 0, 1440, 1600));
   EXPECT_EQ(Quor::GlRenderPass::FlipViewport(glm::ivec4(10, 20, 110, 220), 1600), glm::ivec4(10, 1380, 100, 200));
+  // A target with Direct3D's rows counts them from the top already.
+  EXPECT_EQ(Quor::GlRenderPass::TopDownViewport(glm::ivec4(10, 20, 110, 220)), glm::ivec4(10, 20, 100, 200));
 }
 
 TEST(GlDebugOutput, SeveritiesMapToLevelsAndUnknownOnesAreErrors) {
