@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "common/config/Config.h"
+#include "common/config/ConfigFile.h"
 #include "render/core/BackendFactory.h"
 #include "render/core/ICamera.h"
 #include "render/core/IEntity.h"
@@ -233,9 +235,13 @@ TEST_F(HostContextBackend, SharedRenderTexturesWithoutTheInteropExtensionFail) {
 }
 
 TEST_F(HostContextBackend, DebugOutputIsInstalledWhenConfigured) {
-  QuorTest::WriteConfig("OPENGL_ENABLE_DEBUG_OUTPUT=true\n");
+  // Through the store, which every later read sees at once (a file written
+  // behind its back is read again only seconds later).
+  auto& config = Quor::ConfigFile::instance();
+  config.set(Quor::ConfigKeys::OPENGL_ENABLE_DEBUG_OUTPUT, "true", false);
   QuorTest::LogCapture::instance().collect();
   auto backend = Quor::createBackendForTexture(Descriptor(0));
+  config.set(Quor::ConfigKeys::OPENGL_ENABLE_DEBUG_OUTPUT, "false", false);
   auto& ogl = dynamic_cast<Quor::Backend_OGL&>(*backend);
   const char* expected = Quor::HasExtension(ogl.extensions(), "GL_KHR_debug")
                              ? "Enabled GL debug output"

@@ -1,5 +1,7 @@
 #include "tests/gl/GlTestContext.h"
 
+#include <windows.h>
+
 #include "common/platform/Text.h"
 #include "render/gl/GlLoader.h"
 
@@ -21,76 +23,19 @@ using GetCurrentContextFn = gl::WglContext(QUOR_GLAPI*)();
 
 }  // namespace
 
-#if defined(_WIN32) || defined(PFD_TYPE_RGBA)
-
 GlTestContext::GlTestContext() {
-  const Quor::WString className = Quor::Utf8ToWide("QuorGlTestWindow");
-  static const bool registered = [&] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = className.c_str();
-    return RegisterClassExW(&windowClass) != 0;
-  }();
-  if (!registered) {
-    why_ = "RegisterClassExW failed";
-    return;
-  }
-  window_ = CreateWindowExW(0, className.c_str(), Quor::Utf8ToWide("gl test").c_str(), WS_OVERLAPPEDWINDOW, 0, 0,
-                            64, 64, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (window_ == nullptr) {
-    why_ = "CreateWindowExW failed: " + std::to_string(GetLastError());
-    return;
-  }
-  HDC dc = GetDC(window_);
-  PIXELFORMATDESCRIPTOR format{};
-  format.nSize = sizeof format;
-  format.nVersion = 1;
-  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  format.iPixelType = PFD_TYPE_RGBA;
-  format.cColorBits = 32;
-  format.cAlphaBits = 8;
-  format.iLayerType = PFD_MAIN_PLANE;
-  const int chosen = dc != nullptr ? ChoosePixelFormat(dc, &format) : 0;
-  if (chosen == 0 || !SetPixelFormat(dc, chosen, &format)) {
-    why_ = "no pixel format: " + std::to_string(GetLastError());
-    return;
-  }
-  dc_ = dc;
   try {
-    context_ = gl::wglCreateContext(dc_);
+    host_ = std::make_unique<QuorGlHost::GlHostContext>();
   } catch (const std::exception& e) {
     why_ = e.what();
-    return;
   }
-  if (context_ == nullptr) {
-    why_ = "wglCreateContext failed: " + std::to_string(GetLastError());
-    return;
-  }
-  makeCurrent();
 }
 
 GlTestContext::~GlTestContext() {
-  if (context_ != nullptr) {
-    releaseCurrent();
-    for (gl::WglContext other : others_) gl::wglDeleteContext(other);
-    gl::wglDeleteContext(context_);
-  }
-  if (window_ != nullptr) {
-    if (dc_ != nullptr) ReleaseDC(window_, dc_);
-    DestroyWindow(window_);
-  }
+  if (!host_) return;
+  releaseCurrent();
+  for (gl::WglContext other : others_) gl::wglDeleteContext(other);
 }
-
-#else
-
-GlTestContext::GlTestContext() : why_("this build's Win32 layer has no windows and pixel formats") {}
-GlTestContext::~GlTestContext() = default;
-
-#endif
-
-void GlTestContext::makeCurrent() { gl::wglMakeCurrent(dc_, context_); }
 
 void GlTestContext::releaseCurrent() { gl::wglMakeCurrent(nullptr, nullptr); }
 
@@ -100,7 +45,7 @@ gl::WglContext GlTestContext::current() {
 }
 
 gl::WglContext GlTestContext::makeSecondContext() {
-  gl::WglContext other = gl::wglCreateContext(dc_);
+  gl::WglContext other = gl::wglCreateContext(host_->deviceContext());
   if (other != nullptr) others_.push_back(other);
   return other;
 }

@@ -1,17 +1,16 @@
-// A context as a host engine makes one: a hidden window, a pixel format on
-// its device context and a WGL context, made current on the calling thread.
-// Where the build's Win32 has no windows, available() is false and says why.
+// A context as a host engine makes one (quor-gl-host's: a hidden window, a
+// pixel format on its device context and a WGL context), made current on
+// the calling thread. Where it cannot be made, available() is false and
+// says why.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "render/gl/GlDefs.h"
-
-struct HWND__;  // HWND, as windows.h declares it
+#include "tools/glhost/GlHostContext.h"
 
 namespace QuorTest {
 
@@ -22,14 +21,14 @@ class GlTestContext {
   GlTestContext(const GlTestContext&) = delete;
   GlTestContext& operator=(const GlTestContext&) = delete;
 
-  bool available() const noexcept { return context_ != nullptr; }
+  bool available() const noexcept { return host_ != nullptr; }
   const std::string& why() const noexcept { return why_; }
 
-  void makeCurrent();
+  void makeCurrent() { host_->makeCurrent(); }
   // Makes no context current on the calling thread.
   static void releaseCurrent();
   static Quor::gl::WglContext current();
-  Quor::gl::WglContext context() const noexcept { return context_; }
+  Quor::gl::WglContext context() const noexcept { return host_->context(); }
   // Another context on the same window, for tests that switch.
   Quor::gl::WglContext makeSecondContext();
 
@@ -41,9 +40,7 @@ class GlTestContext {
   static std::vector<uint32_t> readFramebuffer(Quor::gl::GLuint framebuffer, int width, int height);
 
  private:
-  HWND__* window_ = nullptr;
-  Quor::gl::WglDc dc_ = nullptr;
-  Quor::gl::WglContext context_ = nullptr;
+  std::unique_ptr<QuorGlHost::GlHostContext> host_;
   std::vector<Quor::gl::WglContext> others_;
   std::string why_;
 };

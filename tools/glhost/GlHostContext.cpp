@@ -27,7 +27,8 @@ GlHostContext::GlHostContext() {
   windowClass.lpfnWndProc = DefWindowProcW;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = className.c_str();
-  if (RegisterClassExW(&windowClass) == 0) Fail("RegisterClassExW");
+  // Registered once per process; a second host context finds it there.
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) Fail("RegisterClassExW");
   window_ = CreateWindowExW(0, className.c_str(), Quor::Utf8ToWide("quor-gl-host").c_str(), WS_OVERLAPPEDWINDOW, 0,
                             0, 64, 64, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window_ == nullptr) Fail("CreateWindowExW");
@@ -46,6 +47,10 @@ GlHostContext::GlHostContext() {
   if (!SetPixelFormat(dc_, chosen, &format)) Fail("SetPixelFormat");
   context_ = gl::wglCreateContext(dc_);
   if (context_ == nullptr) Fail("wglCreateContext");
+  makeCurrent();
+}
+
+void GlHostContext::makeCurrent() {
   if (!gl::wglMakeCurrent(dc_, context_)) Fail("wglMakeCurrent");
 }
 

@@ -21,6 +21,10 @@ class GlHostContext {
 
   // The context's GL_VERSION string.
   std::string version() const;
+  // Makes this context current on the calling thread again.
+  void makeCurrent();
+  Quor::gl::WglDc deviceContext() const noexcept { return dc_; }
+  Quor::gl::WglContext context() const noexcept { return context_; }
 
  private:
   HWND__* window_ = nullptr;
