@@ -1,6 +1,8 @@
 // A system OpenGL module with next to nothing in it: wglGetProcAddress
 // reports glCreateShader only, and the module exports glGetError besides.
 // quorFixtureLookups counts the questions wglGetProcAddress was asked.
+#include <windows.h>
+
 #include <atomic>
 
 #if defined(_WIN32)
@@ -19,12 +21,13 @@ unsigned GLAPI CreateShader(unsigned type) { return type == 0x8B31 ? 7u : 0u; }
 
 }  // namespace
 
-EXPORT void* GLAPI wglGetProcAddress(const char* name) {
+// The signature of the system's: a generic function pointer back.
+EXPORT FARPROC WINAPI wglGetProcAddress(LPCSTR name) {
   ++lookups;
   const char wanted[] = "glCreateShader";
   for (int i = 0;; ++i) {
     if (name[i] != wanted[i]) return nullptr;
-    if (name[i] == '\0') return reinterpret_cast<void*>(&CreateShader);
+    if (name[i] == '\0') return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CreateShader));
   }
 }
 
