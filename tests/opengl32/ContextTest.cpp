@@ -74,6 +74,27 @@ TEST(Opengl32Contexts, AContextIsCurrentOnOneThreadAtATime) {
   EXPECT_TRUE(wglDeleteContext(other));
 }
 
+TEST(Opengl32Contexts, AWindowsDcGivesFramebufferZeroTheClientSize) {
+  QuorTest::CurrentContext context;
+  auto status = QuorTest::Proc<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 64);
+  EXPECT_EQ(viewport[3], 32);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  uint32_t pixel = 0;
+  glReadPixels(63, 31, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+  EXPECT_EQ(pixel, 0xFF0000FFu);
+  // SwapBuffers reaches this library; the single back buffer keeps its pixels.
+  EXPECT_TRUE(SwapBuffers(QuorTest::TestDc())) << GetLastError();
+  pixel = 0;
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+  EXPECT_EQ(pixel, 0xFF0000FFu);
+}
+
 TEST(Opengl32Contexts, BadArgumentsFailWithTheirCodes) {
   struct Case {
     const char* what;
@@ -90,6 +111,7 @@ TEST(Opengl32Contexts, BadArgumentsFailWithTheirCodes) {
   SetLastError(0);
   const std::pair<bool, DWORD> results[] = {
       run(wglCreateContext(nullptr) != nullptr),
+      run(wglCreateContext(reinterpret_cast<HDC>(static_cast<uintptr_t>(0x7d0))) != nullptr),
       run(wglMakeCurrent(TestDc(), never)),
       run(wglMakeCurrent(nullptr, context)),
       run(wglDeleteContext(never)),
@@ -97,6 +119,7 @@ TEST(Opengl32Contexts, BadArgumentsFailWithTheirCodes) {
   };
   const Case expected[] = {
       {"create for no DC", false, ERROR_INVALID_HANDLE},
+      {"create for a DC without a pixel format", false, ERROR_INVALID_PIXEL_FORMAT},
       {"current with an unknown context", false, ERROR_INVALID_HANDLE},
       {"current with no DC", false, ERROR_INVALID_HANDLE},
       {"delete an unknown context", false, ERROR_INVALID_HANDLE},

@@ -4,10 +4,44 @@
 
 namespace QuorTest {
 
+namespace {
+
+// A hidden 64 x 32 window's DC with an RGBA pixel format.
+HDC WindowDc() {
+  static const char16_t kClass[] = u"quoropengl32test";
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = kClass;
+  RegisterClassExW(&windowClass);
+  RECT frame{0, 0, 64, 32};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND window = CreateWindowExW(0, kClass, u"QuorOpengl32Test", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(window, nullptr) << GetLastError();
+  HDC dc = window ? GetDC(window) : nullptr;
+  EXPECT_NE(dc, nullptr) << GetLastError();
+  if (!dc) return nullptr;
+  PIXELFORMATDESCRIPTOR format{};
+  format.nSize = sizeof format;
+  format.nVersion = 1;
+  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  format.iPixelType = PFD_TYPE_RGBA;
+  format.cColorBits = 32;
+  format.cRedBits = format.cGreenBits = format.cBlueBits = format.cAlphaBits = 8;
+  format.iLayerType = PFD_MAIN_PLANE;
+  const int index = ChoosePixelFormat(dc, &format);
+  EXPECT_NE(index, 0) << GetLastError();
+  EXPECT_TRUE(SetPixelFormat(dc, index, &format)) << GetLastError();
+  return dc;
+}
+
+}  // namespace
+
 HDC TestDc() {
-  // Any DC the Win32 stand-in does not know as one: without windows there,
-  // contexts have no default framebuffer and take any DC.
-  return reinterpret_cast<HDC>(static_cast<uintptr_t>(0x7d0));
+  // One window for the whole program, made on first use.
+  static const HDC window = WindowDc();
+  return window;
 }
 
 CurrentContext::CurrentContext() {

@@ -12,7 +12,8 @@
 
 namespace QuorTest {
 
-// A device context with a pixel format, for wglCreateContext.
+// A device context with a pixel format, for wglCreateContext: a hidden
+// window's, of a 64 x 32 client area.
 HDC TestDc();
 
 // A context created for TestDc() and current on the constructing thread

@@ -30,13 +30,13 @@ ContextRegistry& ContextRegistry::instance() noexcept {
 
 HGLRC ContextRegistry::create(HDC dc) {
   if (!dc) Fail(ERROR_INVALID_HANDLE);
-  auto format = Gdi::instance().pixelFormat(dc);
-  if (format && *format == 0) Fail(ERROR_INVALID_PIXEL_FORMAT);
+  const int format = PixelFormatOf(dc);
+  if (format == 0) Fail(ERROR_INVALID_PIXEL_FORMAT);
   EglDisplay* display = EglDisplay::instance();
   if (!display) Fail(ERROR_NOT_SUPPORTED);
   EGLContext egl = display->createContext();
   if (egl == EGL_NO_CONTEXT) Fail(ERROR_NOT_ENOUGH_MEMORY);
-  auto context = std::make_shared<GlContext>(*display, egl, format.value_or(0));
+  auto context = std::make_shared<GlContext>(*display, egl, format);
   std::lock_guard lock(mutex_);
   HGLRC handle = reinterpret_cast<HGLRC>(nextHandle_++);
   contexts_.emplace(handle, std::move(context));
@@ -68,8 +68,7 @@ void ContextRegistry::makeCurrent(HDC dc, HGLRC handle) {
   GlContext& context = *found->second;
   if (context.currentOnOtherThread()) Fail(ERROR_BUSY);
   if (!dc) Fail(ERROR_INVALID_HANDLE);
-  auto format = Gdi::instance().pixelFormat(dc);
-  if (format && *format != context.pixelFormat()) Fail(ERROR_INVALID_PIXEL_FORMAT);
+  if (PixelFormatOf(dc) != context.pixelFormat()) Fail(ERROR_INVALID_PIXEL_FORMAT);
   if (tCurrent && tCurrent != handle) releaseCurrentLocked();
   if (!context.bindTo(dc)) {
     // EGL keeps the thread's old binding on failure; this one has none now.

@@ -13,10 +13,9 @@ GlContext::~GlContext() {
 }
 
 bool GlContext::bindTo(HDC dc) noexcept {
-  // A DC without a window (or a Win32 layer without windows) leaves the
-  // context surfaceless: framebuffer 0 is then incomplete, as for a window
-  // of no size.
-  auto size = Gdi::instance().clientSize(dc);
+  // A window of no size leaves the context surfaceless: framebuffer 0 is
+  // then incomplete.
+  auto size = ClientSizeOf(dc);
   const int width = size ? size->width : 0;
   const int height = size ? size->height : 0;
   EGLSurface old = EGL_NO_SURFACE;

@@ -2,10 +2,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/wglext.h>
+#include <quor_win32_gl.h>
 #include <dlfcn.h>
 
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 #include "ContextRegistry.h"
@@ -63,51 +63,53 @@ PROC Extension(std::string_view name) noexcept {
 // back buffer is a single pbuffer, so presenting is completing the frame's
 // work; framebuffer 0 keeps its pixels.
 BOOL SwapBuffersHook(HDC dc) noexcept {
-  auto context = ContextRegistry::instance().currentContext();
-  if (!context) return TRUE;
-  const Gdi& gdi = Gdi::instance();
-  if (context->dc() == dc || (gdi.window(dc) && gdi.window(dc) == gdi.window(context->dc()))) glFinish();
-  return TRUE;
+  return Guarded<BOOL>(FALSE, [&] {
+    auto context = ContextRegistry::instance().currentContext();
+    if (!context) return TRUE;
+    HWND window = WindowFromDC(dc);
+    if (context->dc() == dc || (window && window == WindowFromDC(context->dc()))) glFinish();
+    return TRUE;
+  });
 }
 
-void RegisterSwapBuffersHook() noexcept {
-  static std::once_flag once;
-  std::call_once(once, [] { Gdi::instance().setSwapBuffersHook(&SwapBuffersHook); });
-}
+// SwapBuffers reaches this library from the moment it is loaded.
+struct SwapBuffersHookRegistration {
+  SwapBuffersHookRegistration() noexcept { quor_win32_set_swap_buffers_hook(&SwapBuffersHook); }
+  ~SwapBuffersHookRegistration() { quor_win32_set_swap_buffers_hook(nullptr); }
+} gSwapBuffersHook;
 
 }  // namespace
 
 extern "C" {
 
-WINGDIAPI HGLRC WINAPI wglCreateContext(HDC hdc) {
+WINBASEAPI HGLRC WINAPI wglCreateContext(HDC hdc) {
   return Guarded<HGLRC>(nullptr, [&] {
-    RegisterSwapBuffersHook();
     return ContextRegistry::instance().create(hdc);
   });
 }
 
-WINGDIAPI BOOL WINAPI wglDeleteContext(HGLRC hglrc) {
+WINBASEAPI BOOL WINAPI wglDeleteContext(HGLRC hglrc) {
   return Guarded<BOOL>(FALSE, [&] {
     ContextRegistry::instance().destroy(hglrc);
     return TRUE;
   });
 }
 
-WINGDIAPI BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc) {
+WINBASEAPI BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   return Guarded<BOOL>(FALSE, [&] {
     ContextRegistry::instance().makeCurrent(hdc, hglrc);
     return TRUE;
   });
 }
 
-WINGDIAPI HGLRC WINAPI wglGetCurrentContext(void) { return ContextRegistry::instance().current(); }
+WINBASEAPI HGLRC WINAPI wglGetCurrentContext(void) { return ContextRegistry::instance().current(); }
 
-WINGDIAPI HDC WINAPI wglGetCurrentDC(void) { return ContextRegistry::instance().currentDc(); }
+WINBASEAPI HDC WINAPI wglGetCurrentDC(void) { return ContextRegistry::instance().currentDc(); }
 
 // As on the target: the functions beyond OpenGL 1.1 and the WGL extensions,
 // only while a context is current; the 1.1 functions are the module's own
 // exports, found with GetProcAddress.
-WINGDIAPI PROC WINAPI wglGetProcAddress(LPCSTR lpszProc) {
+WINBASEAPI PROC WINAPI wglGetProcAddress(LPCSTR lpszProc) {
   return Guarded<PROC>(nullptr, [&]() -> PROC {
     if (!lpszProc) Fail(ERROR_INVALID_PARAMETER);
     const std::string_view name(lpszProc);

@@ -2,9 +2,7 @@
  * values and the functions that opengl32 exports itself, for the subset that
  * the module and the stand-in's tests use. Everything beyond 1.1 is reached
  * through wglGetProcAddress with the types of GL/glext.h.
- *
- * The target declares the WGL functions in its windows header; here they
- * come with this one, which every user of WGL includes too. */
+ * The WGL functions and handles come with windows.h, as on the target. */
 #ifndef QUOR_STANDIN_GL_H
 #define QUOR_STANDIN_GL_H
 
@@ -33,11 +31,6 @@ typedef float GLclampf;
 typedef double GLdouble;
 typedef double GLclampd;
 typedef void GLvoid;
-
-/* Handles of the WGL layer. */
-typedef struct HDC__* HDC;
-typedef struct HGLRC__* HGLRC;
-typedef INT_PTR(WINAPI* PROC)(void);
 
 #define GL_FALSE 0
 #define GL_TRUE 1
@@ -113,14 +106,6 @@ WINGDIAPI void APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalf
 WINGDIAPI void APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param);
 WINGDIAPI void APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid* pixels);
 WINGDIAPI void APIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
-
-/* WGL: contexts, making them current, and the way to everything beyond 1.1. */
-WINGDIAPI HGLRC WINAPI wglCreateContext(HDC hdc);
-WINGDIAPI BOOL WINAPI wglDeleteContext(HGLRC hglrc);
-WINGDIAPI BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc);
-WINGDIAPI HGLRC WINAPI wglGetCurrentContext(void);
-WINGDIAPI HDC WINAPI wglGetCurrentDC(void);
-WINGDIAPI PROC WINAPI wglGetProcAddress(LPCSTR lpszProc);
 
 #ifdef __cplusplus
 }
