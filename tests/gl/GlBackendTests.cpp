@@ -121,6 +121,14 @@ TEST_F(HostContextBackend, WorksOnTheHostsContextAndNeverSwitchesIt) {
   EXPECT_EQ(ThrownText([&] { Quor::Backend_OGL_Win32 wrong(d3d); }), "Non-gl texture passed to Backend_OGL_APPLE");
 }
 
+TEST_F(HostContextBackend, WithNoContextCurrentTheBackendIsNotMade) {
+  // A host that submits from a thread without its context: the version
+  // string is empty there, and construction fails with its text.
+  GlTestContext::releaseCurrent();
+  EXPECT_EQ(ThrownText([] { Quor::createBackendForTexture(Descriptor(0)); }), "no first period");
+  host.makeCurrent();
+}
+
 TEST_F(HostContextBackend, CacheAndRestoreGiveBackTheHostsBindings) {
   const std::vector<uint32_t> rows = Pattern(4, 4);
   const gl::GLuint rectangle = GlTestContext::makeTexture(gl::TEXTURE_RECTANGLE, 4, 4, rows);

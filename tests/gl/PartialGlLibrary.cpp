@@ -1,9 +1,8 @@
 // A system OpenGL module with next to nothing in it: wglGetProcAddress
 // reports glCreateShader only, and the module exports glGetError besides.
 // quorFixtureLookups counts the questions wglGetProcAddress was asked.
-#include <windows.h>
-
 #include <atomic>
+#include <cstdint>
 
 #if defined(_WIN32)
 #define EXPORT extern "C" __declspec(dllexport)
@@ -21,13 +20,17 @@ unsigned GLAPI CreateShader(unsigned type) { return type == 0x8B31 ? 7u : 0u; }
 
 }  // namespace
 
-// The signature of the system's: a generic function pointer back.
-EXPORT FARPROC WINAPI wglGetProcAddress(LPCSTR name) {
+// The signature of the system's (windows.h's FARPROC is an INT_PTR function
+// of no arguments), which the loader calls it with; windows.h itself is not
+// included, since it declares the function as imported.
+using GenericProc = std::intptr_t(GLAPI*)();
+
+EXPORT GenericProc GLAPI wglGetProcAddress(const char* name) {
   ++lookups;
   const char wanted[] = "glCreateShader";
   for (int i = 0;; ++i) {
     if (name[i] != wanted[i]) return nullptr;
-    if (name[i] == '\0') return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CreateShader));
+    if (name[i] == '\0') return reinterpret_cast<GenericProc>(reinterpret_cast<void*>(&CreateShader));
   }
 }
 
