@@ -15,12 +15,16 @@ ErrorCode ClientHeadsetImpl::GetSystemHealth(QuorPublic::SystemHealth* out, bool
   if (!out) return ErrorCode::API_NullOutPointersOnly;
   if (!initialised()) return ErrorCode::API_InitNotCalled;
   std::vector<DataType> temporary;
-  // Removes what this call added, on every way out.
+  // Removes what this call added and nobody claimed since, on every way out.
   struct Cleanup {
     ClientHeadsetImpl& client;
     std::vector<DataType>& types;
     ~Cleanup() {
-      for (DataType type : types) client.RemoveRegistration(type);
+      try {
+        for (DataType type : types) client.removeTemporaryRegistration(type);
+      } catch (...) {
+        LogStream(LogLevel::Error, "Unable to get system health: ") << CurrentExceptionText();
+      }
     }
   } cleanup{*this, temporary};
   try {
@@ -28,10 +32,8 @@ ErrorCode ClientHeadsetImpl::GetSystemHealth(QuorPublic::SystemHealth* out, bool
     if (registerTemporarily) {
       for (DataType type : {DataType::Gaze, DataType::Position}) {
         if (sharedData_.isOpen(type)) continue;
-        // A type the caller wants already is not ours to remove afterwards.
-        if (HasRegistration(type)) continue;
-        AddRegistration(type);
-        temporary.push_back(type);
+        // A type wanted already is not ours to remove afterwards.
+        if (addTemporaryRegistration(type)) temporary.push_back(type);
       }
       if (!temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     }

@@ -29,6 +29,10 @@ constexpr int kProtocolVersion = 18;
 constexpr int64_t kCommandTimeoutMs = 100;
 constexpr auto kHeartbeatPeriod = std::chrono::milliseconds(500);
 constexpr int64_t kForcedRegistrationNs = 5000000000;
+// With AUTOSTART_SERVICE set, a runtime lost this long is started again, and
+// again at the second interval while it stays away.
+constexpr int64_t kRestartAfterLossNs = 2000000000;
+constexpr int64_t kRestartRetryNs = 5000000000;
 
 // A registration pass visits the type values 0 to 10; 7 to 9 name no data
 // type and are only ever sent STOPDATA, by a forced pass.
@@ -58,11 +62,13 @@ ClientHeadsetImpl::~ClientHeadsetImpl() {
       std::lock_guard<std::mutex> lock(heartbeat_->mutex);
       heartbeat_->running = false;
     }
-    auto wanted = wanted_.lock();
-    if (!wanted->empty()) {
+    bool held;
+    {
+      auto wanted = wanted_.lock();
+      held = !wanted->empty();
       wanted->clear();
-      UpdateRegistrations(std::move(wanted), false);
     }
+    if (held) UpdateRegistrations(false);
   } catch (...) {
     LogStream(LogLevel::Error, "~ClientHeadset: ") << CurrentExceptionText();
   }
@@ -73,13 +79,7 @@ ErrorCode ClientHeadsetImpl::Initialise(int capabilities, bool isInternal) {
     logInitialise();
     std::lock_guard<std::mutex> once(initialiseMutex_);
     if (heartbeat_) return ErrorCode::API_InitAlreadyCalled;
-    try {
-      if (GetConfigBool(ConfigKeys::AUTOSTART_SERVICE, [] { return true; })) {
-        StartRuntimeService(GetConfigString(ConfigKeys::RUNTIME_SERVICE_NAME, [] { return std::string("QuorRuntime"); }));
-      }
-    } catch (...) {
-      LogStream(LogLevel::Error, "Unable to autostart service: ") << CurrentExceptionText();
-    }
+    AutostartService();
     isInternal_ = isInternal;
     LogStream(LogLevel::Debug) << "ClientCap final: " << static_cast<QuorPublic::ClientCapabilities>(capabilities);
     {
@@ -95,7 +95,7 @@ ErrorCode ClientHeadsetImpl::Initialise(int capabilities, bool isInternal) {
     heartbeat->client = this;
     heartbeat_ = heartbeat;
     initialised_.store(true, std::memory_order_release);
-    UpdateRegistrations(wanted_.lock(), false);
+    UpdateRegistrations(false);
     std::thread(&ClientHeadsetImpl::HeartbeatLoop, std::move(heartbeat)).detach();
     return ErrorCode::None;
   } catch (...) {
@@ -130,9 +130,7 @@ ErrorCode ClientHeadsetImpl::SendCommand(ServiceCommand::Operation op, ServerRes
     resetEyeSync();
     return ErrorCode::Connect_NotConnected;
   }
-  if (op != ServiceCommand::REQUESTDATA && op != ServiceCommand::STOPDATA) {
-    UpdateRegistrations(wanted_.lock(), false);
-  }
+  if (op != ServiceCommand::REQUESTDATA && op != ServiceCommand::STOPDATA) UpdateRegistrations(false);
   ServerResponse localReply;
   ServerResponse& response = reply ? *reply : localReply;
   if (!response.ParseFromString(*answer)) ThrowStream("Unable to parse response").raise();
@@ -150,13 +148,38 @@ void ClientHeadsetImpl::resetEyeSync() {
   // A wait in progress holds its own reference; the handle closes with the last.
 }
 
-void ClientHeadsetImpl::UpdateRegistrations(WantedSet::Accessor wanted, bool force) {
+void ClientHeadsetImpl::AutostartService() noexcept {
+  try {
+    if (GetConfigBool(ConfigKeys::AUTOSTART_SERVICE, [] { return true; })) {
+      StartRuntimeService(GetConfigString(ConfigKeys::RUNTIME_SERVICE_NAME, [] { return std::string("QuorRuntime"); }));
+    }
+  } catch (...) {
+    try {
+      LogStream(LogLevel::Error, "Unable to autostart service: ") << CurrentExceptionText();
+    } catch (...) {
+    }
+  }
+}
+
+std::vector<ClientHeadsetImpl::PendingChange> ClientHeadsetImpl::registrationChanges(bool force) {
+  std::vector<PendingChange> changes;
+  auto wanted = wanted_.lock();
   for (int value = 0; value <= kLastTypeValue; ++value) {
     const auto type = static_cast<DataType>(value);
-    const std::string current = sharedData_.nameOf(type);
-    const bool open = !current.empty();
     const bool want = wanted->count(type) != 0;
-    if (!force && open == want) continue;
+    if (force || sharedData_.isOpen(type) != want) changes.push_back({type, want});
+  }
+  return changes;
+}
+
+void ClientHeadsetImpl::UpdateRegistrations(bool force) {
+  // Nothing to do is the common case (after every command): decided without
+  // queueing behind a pass in progress.
+  if (!force && registrationChanges(false).empty()) return;
+  std::lock_guard<std::mutex> pass(passMutex_);
+  for (const PendingChange& change : registrationChanges(force)) {
+    const DataType type = change.type;
+    const bool want = change.want;
     try {
       ServiceCommand command;
       command.set_datatype(static_cast<int32_t>(type));
@@ -168,19 +191,25 @@ void ClientHeadsetImpl::UpdateRegistrations(WantedSet::Accessor wanted, bool for
       if (result != ErrorCode::None) {
         (ThrowStream("Couldn't ") << (want ? "register" : "deregister") << " for " << type << " data: " << result).raise();
       }
+      if (want) {
+        if (!reply.has_dataaddress()) ThrowStream("server returned no data address").raise();
+        if (reply.dataaddress().empty()) ThrowStream("server returned empty address").raise();
+      }
+      // The reply applies to the wanted state this pass started from; a
+      // change since then runs a pass of its own after this one.
+      auto wanted = wanted_.lock();
+      const std::string current = sharedData_.nameOf(type);
       if (!want) {
-        if (open) {
+        if (!current.empty()) {
           LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") closing mem for " << type << " at "
                                      << current;
           sharedData_.close(type);
         }
         continue;
       }
-      if (!reply.has_dataaddress()) ThrowStream("server returned no data address").raise();
       const std::string& address = reply.dataaddress();
-      if (address.empty()) ThrowStream("server returned empty address").raise();
       if (address == current) continue;
-      if (open) {
+      if (!current.empty()) {
         LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") mem addr for " << type << " moved from "
                                    << current << " to " << address;
         sharedData_.close(type);
@@ -195,11 +224,11 @@ void ClientHeadsetImpl::UpdateRegistrations(WantedSet::Accessor wanted, bool for
   }
 }
 
-void ClientHeadsetImpl::sendHeartbeat() {
+ErrorCode ClientHeadsetImpl::sendHeartbeat() {
   const ErrorCode result = SendCommand(ServiceCommand::KEEPALIVE);
   if (result == ErrorCode::None || result == ErrorCode::Connect_NotConnected ||
       result == ErrorCode::Server_HeartbeatNotRegistered) {
-    return;
+    return result;
   }
   (ThrowStream("sendHeartbeat: ") << result).raise();
 }
@@ -208,21 +237,46 @@ void ClientHeadsetImpl::HeartbeatLoop(std::shared_ptr<HeartbeatSharedData> heart
   SetThreadName("ClientHeartbeatThread");
   try {
     int64_t lastForced = SteadyNowNs();
+    int64_t lostSince = 0;     // 0 while the runtime answers
+    int64_t lastRestart = 0;   // the last start after a loss, 0 for none
     for (;;) {
       std::this_thread::sleep_for(kHeartbeatPeriod);
-      std::lock_guard<std::mutex> lock(heartbeat->mutex);
-      if (!heartbeat->running) return;
-      ClientHeadsetImpl& client = *heartbeat->client;
-      try {
-        client.sendHeartbeat();
-      } catch (...) {
-        LogStream(LogLevel::Error, "Unable to send heartbeat: ") << CurrentExceptionText();
+      bool restart = false;
+      {
+        std::lock_guard<std::mutex> lock(heartbeat->mutex);
+        if (!heartbeat->running) return;
+        ClientHeadsetImpl& client = *heartbeat->client;
+        ErrorCode result = ErrorCode::None;
+        try {
+          result = client.sendHeartbeat();
+        } catch (...) {
+          LogStream(LogLevel::Error, "Unable to send heartbeat: ") << CurrentExceptionText();
+        }
+        const int64_t now = SteadyNowNs();
+        // A runtime that does not know this client has restarted since it
+        // last heard of it: what the client holds (regions, the eye frame
+        // signal) belongs to the old one, so register again now rather
+        // than at the next forced pass.
+        const bool unknown = result == ErrorCode::Server_HeartbeatNotRegistered;
+        if (unknown) client.resetEyeSync();
+        if (unknown || now - lastForced > kForcedRegistrationNs) {
+          lastForced = now;
+          client.UpdateRegistrations(true);
+        }
+        if (result != ErrorCode::Connect_NotConnected) {
+          lostSince = 0;
+          lastRestart = 0;
+        } else if (lostSince == 0) {
+          lostSince = now;
+        } else if (now - lostSince >= kRestartAfterLossNs &&
+                   (lastRestart == 0 || now - lastRestart >= kRestartRetryNs)) {
+          lastRestart = now;
+          restart = true;
+        }
       }
-      const int64_t now = SteadyNowNs();
-      if (now - lastForced > kForcedRegistrationNs) {
-        lastForced = now;
-        client.UpdateRegistrations(client.wanted_.lock(), true);
-      }
+      // Outside the heartbeat mutex: the service manager may take its time,
+      // and the client's destruction must not wait for it.
+      if (restart) AutostartService();
     }
   } catch (...) {
     FatalError("Client Heartbeat");
@@ -231,9 +285,14 @@ void ClientHeadsetImpl::HeartbeatLoop(std::shared_ptr<HeartbeatSharedData> heart
 
 void ClientHeadsetImpl::AddRegistration(DataType type) {
   auto wanted = wanted_.lock();
-  if (!wanted->insert(type).second) return;
+  if (!wanted->insert(type).second) {
+    // Held for a temporary registration: from now on it is the caller's.
+    temporary_ &= ~Bit(type);
+    return;
+  }
   LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") added registration " << type;
-  UpdateRegistrations(std::move(wanted), false);
+  wanted.unlock();
+  UpdateRegistrations(false);
 }
 
 void ClientHeadsetImpl::RemoveRegistration(DataType type) {
@@ -242,8 +301,30 @@ void ClientHeadsetImpl::RemoveRegistration(DataType type) {
     LogStream(LogLevel::Warning) << "Attempted to remove nonexistant registration: " << type;
     return;
   }
+  temporary_ &= ~Bit(type);
   LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") removed registration " << type;
-  UpdateRegistrations(std::move(wanted), false);
+  wanted.unlock();
+  UpdateRegistrations(false);
+}
+
+bool ClientHeadsetImpl::addTemporaryRegistration(DataType type) {
+  auto wanted = wanted_.lock();
+  if (!wanted->insert(type).second) return false;
+  temporary_ |= Bit(type);
+  LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") added registration " << type;
+  wanted.unlock();
+  UpdateRegistrations(false);
+  return true;
+}
+
+void ClientHeadsetImpl::removeTemporaryRegistration(DataType type) {
+  auto wanted = wanted_.lock();
+  if (!(temporary_ & Bit(type))) return;
+  temporary_ &= ~Bit(type);
+  wanted->erase(type);
+  LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") removed registration " << type;
+  wanted.unlock();
+  UpdateRegistrations(false);
 }
 
 bool ClientHeadsetImpl::HasRegistration(DataType type) {
@@ -266,7 +347,8 @@ ErrorCode ClientHeadsetImpl::RegisterResearchCapabilities(int bits) {
     if (!(bits & static_cast<int>(row.bit))) continue;
     if (!wanted->insert(row.type).second) LogStream(LogLevel::Warning) << "Re-added existing registration: " << row.bit;
   }
-  UpdateRegistrations(std::move(wanted), false);
+  wanted.unlock();
+  UpdateRegistrations(false);
   return ErrorCode::None;
 }
 
@@ -278,7 +360,8 @@ ErrorCode ClientHeadsetImpl::UnregisterResearchCapabilities(int bits) {
       LogStream(LogLevel::Warning) << "Attempted to remove nonexistant registration: " << row.bit;
     }
   }
-  UpdateRegistrations(std::move(wanted), false);
+  wanted.unlock();
+  UpdateRegistrations(false);
   return ErrorCode::None;
 }
 

@@ -1,7 +1,7 @@
 // The one implementation of ClientHeadset.
 //
-// Locks, outermost first: the heartbeat mutex, the wanted-set lock, the
-// shared-data map's lock. A thread holding the wanted-set lock sends only
+// Locks, outermost first: the heartbeat mutex, the registration-pass mutex,
+// the wanted-set lock, the shared-data map's lock. A thread holding the wanted-set lock sends only
 // REQUESTDATA and STOPDATA, which do not take it again. The eye sync signal
 // has locks of its own (see WaitForEyeFrame).
 #pragma once
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/platform/Exclusive.h"
 #include "headset/ClientHeadset.h"
@@ -109,9 +110,12 @@ class ClientHeadsetImpl final : public ClientHeadset {
   ErrorCode SendCommand(ServiceCommand::Operation op, ServerResponse* reply = nullptr,
                         ServiceCommand* command = nullptr);
 
-  // Brings the open regions in line with the wanted set; takes over the
-  // caller's lock and releases it at the end.
-  void UpdateRegistrations(WantedSet::Accessor wanted, bool force);
+  // Brings the open regions in line with the wanted set (every type gets a
+  // command when forced). Passes run one at a time under passMutex_; the
+  // wanted-set lock is taken only to see what to do and to apply each reply,
+  // never across an exchange, so reads never wait for the runtime. The caller
+  // holds no wanted-set lock.
+  void UpdateRegistrations(bool force);
 
   // The body of the heartbeat thread.
   static void HeartbeatLoop(std::shared_ptr<HeartbeatSharedData> heartbeat) noexcept;
@@ -121,8 +125,25 @@ class ClientHeadsetImpl final : public ClientHeadset {
     int32_t major = 0, minor = 0, build = 0;
   };
 
+  struct PendingChange {
+    DataType type;
+    bool want;
+  };
+
   bool initialised() const noexcept { return initialised_.load(std::memory_order_acquire); }
-  void sendHeartbeat();
+  // Starts the runtime service when AUTOSTART_SERVICE is set; logs, never throws.
+  static void AutostartService() noexcept;
+  // A registration made for one call only (GetSystemHealth): added when not
+  // wanted yet (true then), and removed afterwards unless the application
+  // added the type itself in between.
+  bool addTemporaryRegistration(DataType type);
+  void removeTemporaryRegistration(DataType type);
+  static uint32_t Bit(DataType type) noexcept { return 1u << static_cast<unsigned>(type); }
+  // The types a pass has to send a command for, with their wanted state.
+  std::vector<PendingChange> registrationChanges(bool force);
+  // The heartbeat's result: None, Connect_NotConnected or
+  // Server_HeartbeatNotRegistered; any other throws.
+  ErrorCode sendHeartbeat();
   ErrorCode askRuntimeVersion(RuntimeVersion& out);
   ErrorCode runHeadsetStateQuery(bool* out, bool (*answer)(ClientHeadsetImpl&, const HeadsetStateRecord&));
 
@@ -154,7 +175,13 @@ class ClientHeadsetImpl final : public ClientHeadset {
   std::atomic<bool> initialised_{false};
   std::atomic<bool> isInternal_{false};
   std::atomic<bool> needsDirectScreenAccess_{false};
+  // Serialises registration passes: between the heartbeat mutex and the
+  // wanted-set lock in the lock order, and never taken by a read.
+  std::mutex passMutex_;
   WantedSet wanted_;
+  // Bits of the wanted types that only a temporary registration holds;
+  // changed only under the wanted-set lock.
+  std::atomic<uint32_t> temporary_{0};
   std::mutex imageBufferMutex_;
   std::unique_ptr<uint8_t[]> eyeImageBuffer_;
   std::unique_ptr<uint8_t[]> positionImageBuffer_;

@@ -63,13 +63,12 @@ ErrorCode ClientHeadsetImpl::readImage(DataType type, std::unique_ptr<uint8_t[]>
   const ErrorCode status = registrationStatus(type, true);
   if (status != ErrorCode::None) return status;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!sharedData_.readStamped(type, buffer.get(), size)) return ErrorCode::Connect_NotConnected;
+    const Optional<bool> whole = sharedData_.readStamped(type, buffer.get(), size);
+    if (!whole) return ErrorCode::Connect_NotConnected;
     ImageHeader header;
     std::memcpy(&header, buffer.get(), sizeof header);
     if (header.error != 0) return static_cast<ErrorCode>(header.error);
-    uint64_t trailer;
-    std::memcpy(&trailer, buffer.get() + size - kImageTrailerSize, sizeof trailer);
-    if (trailer == header.frameStamp) return ErrorCode::None;
+    if (*whole) return ErrorCode::None;
   }
   return ErrorCode::Data_UnreadableNotFound;
 }

@@ -78,8 +78,8 @@ uint64_t LoadStamp(const std::byte* where) {
       .load(std::memory_order_acquire);
 }
 
-// Keeps the reads of the rows before the read of the end stamp.
-void RowsBeforeEndStamp() {
+// Keeps the reads before it ahead of the reads after it.
+void ReadsInOrder() {
 #if defined(__SANITIZE_THREAD__)
   // The thread sanitizer build of g++ refuses fences; it runs on x86, where
   // loads keep their order and only the compiler has to be held back.
@@ -91,10 +91,10 @@ void RowsBeforeEndStamp() {
 
 }  // namespace
 
-bool SharedDataMap::readStamped(DataType type, void* destination, size_t size) {
+Optional<bool> SharedDataMap::readStamped(DataType type, void* destination, size_t size) {
   auto regions = regions_.lock();
   auto found = regions->find(type);
-  if (found == regions->end()) return false;
+  if (found == regions->end()) return {};
   const ConstSharedMemory& region = *found->second;
   region.CheckSize(size, region.size());
   constexpr size_t kStamp = sizeof(uint64_t);
@@ -104,13 +104,15 @@ bool SharedDataMap::readStamped(DataType type, void* destination, size_t size) {
   }
   const std::byte* source = region.view().data();
   auto* target = static_cast<std::byte*>(destination);
-  const uint64_t start = LoadStamp(source);
+  const uint64_t startBefore = LoadStamp(source);
+  const uint64_t endBefore = LoadStamp(source + size - kStamp);
   std::memcpy(target + kStamp, source + kStamp, size - 2 * kStamp);
-  RowsBeforeEndStamp();
-  const uint64_t end = LoadStamp(source + size - kStamp);
-  std::memcpy(target, &start, kStamp);
-  std::memcpy(target + size - kStamp, &end, kStamp);
-  return true;
+  ReadsInOrder();
+  const uint64_t startAfter = LoadStamp(source);
+  const uint64_t endAfter = LoadStamp(source + size - kStamp);
+  std::memcpy(target, &startBefore, kStamp);
+  std::memcpy(target + size - kStamp, &endBefore, kStamp);
+  return startBefore == endBefore && startAfter == startBefore && endAfter == startBefore;
 }
 
 }  // namespace Quor

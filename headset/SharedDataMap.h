@@ -8,6 +8,7 @@
 
 #include "common/errors/Enums.h"
 #include "common/platform/Exclusive.h"
+#include "common/platform/Optional.h"
 #include "ipc/ConstSharedMemory.h"
 
 namespace Quor {
@@ -29,12 +30,12 @@ class SharedDataMap {
   // False when no region of the type is open; throws when it is too small.
   bool read(DataType type, void* destination, size_t size);
 
-  // The same for an image record, whose writer changes the stamp copy in its
-  // last 8 bytes first and the stamp at its start last: the start stamp is
-  // read first, then the rest, the end copy last, whatever order a plain
-  // memory copy would take (large ones run back to front), so that equal
-  // stamps in the copy mean one whole frame.
-  bool readStamped(DataType type, void* destination, size_t size);
+  // The same for an image record, framed by a stamp at its start and a copy
+  // in its last 8 bytes, which its writer renews one after the other around
+  // the rows, in either order. Both stamps are read before the rows and
+  // again after them: the copy is one whole frame only when all four agree.
+  // Empty when no region of the type is open, else whether the copy is whole.
+  Optional<bool> readStamped(DataType type, void* destination, size_t size);
 
  private:
   Exclusive<std::map<DataType, std::unique_ptr<ConstSharedMemory>>> regions_;

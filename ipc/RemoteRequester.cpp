@@ -38,8 +38,10 @@ int64_t DeadlineAfter(int64_t timeoutMs) {
 
 // Owns the request socket. State across connections: whether the current
 // socket has had a reply, and the endpoint last connected to.
-void RunMessaging(std::shared_ptr<RemoteRequesterSharedData> shared, std::string name, ConfigOption<int> port) {
+void RunMessaging(std::shared_ptr<RemoteRequesterSharedData> shared, std::string name, ConfigOption<int> port,
+                  std::promise<void>* started) {
   SetThreadName("RemoteRequesterMessaging" + name);
+  started->set_value();
   try {
     bool connected = false;
     std::string lastEndpoint;
@@ -111,8 +113,9 @@ void RunMessaging(std::shared_ptr<RemoteRequesterSharedData> shared, std::string
 
 // Answers requests that waited in the queue past their deadline. It never
 // sees a request in flight: the messaging thread takes it out first.
-void RunTimeout(std::shared_ptr<RemoteRequesterSharedData> shared, std::string name) {
+void RunTimeout(std::shared_ptr<RemoteRequesterSharedData> shared, std::string name, std::promise<void>* started) {
   SetThreadName("RemoteRequesterTimeout" + name);
+  started->set_value();
   try {
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -137,9 +140,14 @@ void RunTimeout(std::shared_ptr<RemoteRequesterSharedData> shared, std::string n
 
 RemoteRequester::RemoteRequester(std::string name, ConfigOption<int> port)
     : name_(std::move(name)), shared_(std::make_shared<RemoteRequesterSharedData>()) {
-  std::thread(RunMessaging, shared_, name_, std::move(port)).detach();
+  // Each start returns once the new thread has its arguments and its name.
+  std::promise<void> messagingStarted;
+  std::thread(RunMessaging, shared_, name_, std::move(port), &messagingStarted).detach();
+  messagingStarted.get_future().wait();
   try {
-    std::thread(RunTimeout, shared_, name_).detach();
+    std::promise<void> timeoutStarted;
+    std::thread(RunTimeout, shared_, name_, &timeoutStarted).detach();
+    timeoutStarted.get_future().wait();
   } catch (...) {
     // No destructor runs for a constructor that throws: end the messaging
     // thread here instead of leaving it to wait forever.

@@ -12,6 +12,11 @@
 
 namespace Quor {
 
+namespace {
+constexpr int kReconnectIntervalMs = 10;
+constexpr int kReconnectIntervalMaxMs = 100;
+}  // namespace
+
 ZmqSocket::ZmqSocket(const std::string& endpoint, int socketType) : endpoint_(endpoint) {
   void* context = ZmqContext::get();
   socket_ = zmq_socket(context, socketType);
@@ -122,6 +127,14 @@ Optional<std::span<const char>> ZmqSocket::request(std::span<const char> data, i
 ZmqReqSocket::ZmqReqSocket(const std::string& endpoint) : ZmqSocket(endpoint, ZMQ_REQ) {
   // A failure below unwinds through ~ZmqSocket, which closes the socket.
   setOption(ZMQ_LINGER, 0);
+  // A refused connection is tried again after 10 ms, then after twice as
+  // long each time up to 100 ms. libzmq's own first wait of 100 ms equals the
+  // runtime's whole command time-out, so a service that comes up a moment
+  // after the socket was made missed the first request; the growing wait
+  // keeps a socket towards a peer that stays away (the compositor, often) at
+  // libzmq's own rate of attempts instead of ten times it.
+  setOption(ZMQ_RECONNECT_IVL, kReconnectIntervalMs);
+  setOption(ZMQ_RECONNECT_IVL_MAX, kReconnectIntervalMaxMs);
   connect();
 }
 

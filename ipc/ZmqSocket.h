@@ -72,7 +72,8 @@ class ZmqSocket {
   std::unique_ptr<zmq_msg_t> receiveMessage_;
 };
 
-// ZMQ_REQ with linger 0, connected to the endpoint.
+// ZMQ_REQ with linger 0 and a reconnect interval of 10 ms growing to 100 ms,
+// connected to the endpoint.
 class ZmqReqSocket : public ZmqSocket {
  public:
   explicit ZmqReqSocket(const std::string& endpoint);

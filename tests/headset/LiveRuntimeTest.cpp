@@ -2,9 +2,11 @@
 // records it publishes, the commands it answers, and its death and restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -302,6 +304,66 @@ TEST_F(LiveRuntime, AKilledRuntimeIsRejoinedAfterItsRestart) {
   EXPECT_GT(reads, 10);
 }
 
+// Killed and back before a heartbeat misses it: the client hears only that the
+// runtime does not know it (3002) and must register again at once, not at the
+// next forced pass, with fresh regions and a fresh eye frame signal.
+TEST_F(LiveRuntime, AQuickRestartIsRejoinedAtTheNextHeartbeat) {
+  LogCapture::instance().collect();
+  // Forced passes come every 5 s: three restarts 2.6 s apart, each given
+  // 2 s, cannot all be rescued by one.
+  for (int restart = 0; restart < 3; ++restart) {
+    runtime->kill();
+    runtime = std::make_unique<RuntimeProcess>(port);
+    const auto restarted = std::chrono::steady_clock::now();
+    Pose before, after;
+    EXPECT_TRUE(Eventually(
+        [&] {
+          if (client->GetHmdPose(&before) != ErrorCode::None) return false;
+          std::this_thread::sleep_for(50ms);
+          return client->GetHmdPose(&after) == ErrorCode::None && after.frameId != before.frameId &&
+                 client->WaitForEyeFrame() == ErrorCode::None;
+        },
+        2000ms))
+        << "restart " << restart << ": the pose stands still or eye frames stay away";
+    std::this_thread::sleep_until(restarted + 2600ms);
+  }
+  for (const auto& record : LogCapture::instance().collect()) {
+    EXPECT_NE(record.level, 'E') << record.text;
+  }
+}
+
+// A runtime that answers slowly but within the command time-out counts as
+// healthy, and the heartbeat's forced registration pass then takes about
+// eleven slow exchanges: pose reads on another thread must not wait for them.
+TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
+  constexpr auto kDelay = 80ms;
+  const int port = QuorTest::FreePort();
+  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=false\n");
+  RuntimeProcess runtime(port, {"--delay-ms", std::to_string(kDelay.count())});
+  auto client = ClientHeadset::make();
+  ASSERT_TRUE(client);
+  client->Initialise(2);
+  Pose pose;
+  ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 10s));
+  // Six seconds take in at least one forced pass (one every 5 s).
+  std::chrono::steady_clock::duration longest{};
+  int reads = 0, failed = 0;
+  const auto end = std::chrono::steady_clock::now() + 6s;
+  while (std::chrono::steady_clock::now() < end) {
+    const auto before = std::chrono::steady_clock::now();
+    failed += client->GetHmdPose(&pose) != ErrorCode::None;
+    longest = std::max(longest, std::chrono::steady_clock::now() - before);
+    ++reads;
+    std::this_thread::sleep_for(1ms);
+  }
+  const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest);
+  std::printf("longest GetHmdPose over %d reads with %lld ms replies: %lld us\n", reads,
+              static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()));
+  EXPECT_EQ(failed, 0) << "a slow runtime is a connected one";
+  // A read that waited behind even one exchange would take that long.
+  EXPECT_LT(longest, kDelay) << "a read waited behind a runtime exchange";
+}
+
 // Faults the runtime injects, and what the client makes of them. One case a
 // process: the configuration file (the port) is read at most every 3 s.
 void ExpectFault(const std::vector<std::string>& options, ErrorCode expected, const char* errorLine) {
@@ -353,25 +415,60 @@ TEST(LiveRuntimeFaults, DroppedRepliesCostOnlyTheRequestsConcerned) {
   EXPECT_GE(lost + cleared, 1) << "every third request goes unanswered";
 }
 
-// Installed as a service, the runtime is what Initialise starts by name.
-TEST(RuntimeService, InitialiseStartsTheInstalledRuntime) {
-  const int port = QuorTest::FreePort();
-  const std::string name = "QuorRuntimeTest" + std::to_string(GetCurrentProcessId());
-  ASSERT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--install", name, "--port", std::to_string(port)}), 0);
-  QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=true\nRUNTIME_SERVICE_NAME=" +
-                        name + "\n");
-  {
+// quor-runtime installed as the service named in the configuration, on a
+// free port, with AUTOSTART_SERVICE set.
+struct InstalledRuntime {
+  explicit InstalledRuntime(const std::string& base)
+      : port(QuorTest::FreePort()), name(base + std::to_string(GetCurrentProcessId())) {
+    installed = QuorHeadsetTest::RunRuntimeProgram({"--install", name, "--port", std::to_string(port)}) == 0;
+    QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) +
+                          "\nAUTOSTART_SERVICE=true\nRUNTIME_SERVICE_NAME=" + name + "\n");
+  }
+  // A client that Initialise has connected to the service it started.
+  std::unique_ptr<ClientHeadset> connect() {
     auto client = ClientHeadset::make();
-    ASSERT_TRUE(client);
-    ASSERT_EQ(client->Initialise(2), ErrorCode::None);
+    if (!client || client->Initialise(2) != ErrorCode::None) return nullptr;
     Pose pose;
-    EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms));
-    EXPECT_EQ(client->TareOrientationSensor(), ErrorCode::None);
+    if (!Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms)) return nullptr;
+    return client;
   }
   // --uninstall stops the service before it removes it.
-  EXPECT_EQ(QuorHeadsetTest::RunRuntimeProgram({"--uninstall", name}), 0);
-  EXPECT_TRUE(Eventually([&] { return QuorHeadsetTest::RawRequest(port, "x", 100).empty(); }, 5000ms))
+  int uninstall() { return QuorHeadsetTest::RunRuntimeProgram({"--uninstall", name}); }
+
+  int port;
+  std::string name;
+  bool installed = false;
+};
+
+// Installed as a service, the runtime is what Initialise starts by name.
+TEST(RuntimeService, InitialiseStartsTheInstalledRuntime) {
+  InstalledRuntime service("QuorRuntimeTest");
+  ASSERT_TRUE(service.installed);
+  {
+    auto client = service.connect();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->TareOrientationSensor(), ErrorCode::None);
+  }
+  EXPECT_EQ(service.uninstall(), 0);
+  EXPECT_TRUE(Eventually([&] { return QuorHeadsetTest::RawRequest(service.port, "x", 100).empty(); }, 5000ms))
       << "the stopped service no longer answers";
+}
+
+// A runtime service that died is started again through the service manager
+// once it has been gone for a while, when AUTOSTART_SERVICE is set.
+TEST(RuntimeService, ALostRuntimeIsStartedAgain) {
+  InstalledRuntime service("QuorRuntimeLost");
+  ASSERT_TRUE(service.installed);
+  {
+    auto client = service.connect();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(QuorHeadsetTest::KillServiceProcess(service.name));
+    Pose pose;
+    EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::Connect_NotConnected; }, 3000ms));
+    EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 15000ms))
+        << "the runtime was not started again";
+  }
+  EXPECT_EQ(service.uninstall(), 0);
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ class RuntimeProcess {
 // the reply bytes, or an empty string when none came within `timeoutMs`.
 std::string RawRequest(int port, const std::string& request, int timeoutMs = 1000);
 
+// Ends the process of the running service `name` at once, as a crash would:
+// false when no such process was found.
+bool KillServiceProcess(const std::string& name);
+
 // The program's path.
 std::string RuntimeProgram();
 

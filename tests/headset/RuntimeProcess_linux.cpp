@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
 #include "tests/headset/RuntimeProcess.h"
+#include "tests/support/TestEnvironment.h"
 
 extern char** environ;
 
@@ -80,6 +82,14 @@ void RuntimeProcess::kill() {
   if (os_->reaped) return;
   ::kill(os_->pid, SIGKILL);
   os_->reap(std::chrono::milliseconds(5000));
+}
+
+bool KillServiceProcess(const std::string& name) {
+  // The service manager keeps "<pid> <start time>" beside the definition.
+  std::ifstream record(QuorTest::DriveC() / "Windows" / "services" / (name + ".pid"));
+  long pid = 0;
+  if (!(record >> pid) || pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
 }
 
 }  // namespace QuorHeadsetTest

@@ -82,4 +82,23 @@ void RuntimeProcess::kill() {
   os_->reap(5000);
 }
 
+bool KillServiceProcess(const std::string& name) {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return false;
+  SC_HANDLE service = OpenServiceW(manager, Widen(name).c_str(), SERVICE_QUERY_STATUS);
+  SERVICE_STATUS_PROCESS status{};
+  DWORD needed = 0;
+  const bool found = service && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                                     sizeof status, &needed) &&
+                     status.dwProcessId != 0;
+  if (service) CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+  if (!found) return false;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, status.dwProcessId);
+  if (!process) return false;
+  const bool ended = TerminateProcess(process, 1) != 0;
+  CloseHandle(process);
+  return ended;
+}
+
 }  // namespace QuorHeadsetTest

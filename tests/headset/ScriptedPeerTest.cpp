@@ -415,6 +415,81 @@ TEST_F(Scripted, ImagesAreReadOnlyWhenTheirStampsAgree) {
   EXPECT_EQ(image.data[0], 0x5A);
 }
 
+// A writer may renew either stamp first. Frames follow each other closely
+// under reads, each with every image byte set to its stamp: an image accepted
+// as whole must show one frame, whichever the order.
+TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
+  TestRegion eye(DataType::EyeImage);
+  peer.setAddress(DataType::EyeImage, eye.name());
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  ASSERT_EQ(client->RegisterResearchCapabilities(1), ErrorCode::None);
+  std::byte* const head = eye.data();
+  std::byte* const tail = eye.data() + eye.size() - Quor::kImageTrailerSize;
+  std::byte* const rows = eye.data() + Quor::kImageDataOffset;
+  const size_t rowBytes = eye.size() - Quor::kImageDataOffset - Quor::kImageTrailerSize;
+  WriteImage(eye, 1, 1, 0, static_cast<uint32_t>(rowBytes));
+  std::memset(rows, 1, rowBytes);
+  // The first stamp by an exchange, which keeps the rows after it; the
+  // second by a release store, which keeps them before it.
+  auto first = [](std::byte* where, uint64_t value) {
+    std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(where)).exchange(value, std::memory_order_acq_rel);
+  };
+  auto last = [](std::byte* where, uint64_t value) {
+    std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(where)).store(value, std::memory_order_release);
+  };
+  for (const bool headFirst : {true, false}) {
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+      for (uint64_t frame = 2; writing; ++frame) {
+        first(headFirst ? head : tail, frame);
+        std::memset(rows, static_cast<int>(frame & 0xFF), rowBytes);
+        last(headFirst ? tail : head, frame);
+        std::this_thread::sleep_for(200us);  // the camera's next frame
+      }
+    });
+    int whole = 0, mixed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 1000ms;
+    while (std::chrono::steady_clock::now() < deadline) {
+      QuorPublic::ImageData image{};
+      if (client->GetEyeImageData(&image) != ErrorCode::None) continue;
+      ++whole;
+      const auto expected = static_cast<uint8_t>(image.timestamp / 1000);
+      for (size_t at : {size_t{0}, rowBytes / 3, 2 * rowBytes / 3, rowBytes - 1}) {
+        if (image.data[at] != expected) {
+          ++mixed;
+          break;
+        }
+      }
+    }
+    writing = false;
+    writer.join();
+    EXPECT_GT(whole, 0) << (headFirst ? "head" : "tail") << " first";
+    EXPECT_EQ(mixed, 0) << (headFirst ? "head" : "tail") << " first: of " << whole << " copies";
+  }
+}
+
+// The temporary registrations of GetSystemHealth end with the call, except
+// one the application made meanwhile for itself.
+TEST_F(Scripted, SystemHealthRemovesOnlyTheRegistrationsItAdded) {
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  QuorPublic::SystemHealth health{};
+  ASSERT_EQ(client->GetSystemHealth(&health, true), ErrorCode::None);
+  EXPECT_FALSE(client->HasRegistration(DataType::Gaze));
+  EXPECT_FALSE(client->HasRegistration(DataType::Position));
+  QuorPublic::GazeVector vector;
+  EXPECT_EQ(client->GetGazeVector(1, &vector), ErrorCode::API_NotRegistered);
+
+  std::thread application([&] {
+    std::this_thread::sleep_for(500ms);  // inside the call's wait for data
+    client->AddRegistration(DataType::Gaze);
+  });
+  ASSERT_EQ(client->GetSystemHealth(&health, true), ErrorCode::None);
+  application.join();
+  EXPECT_TRUE(client->HasRegistration(DataType::Gaze)) << "the application's registration was removed";
+  EXPECT_FALSE(client->HasRegistration(DataType::Position));
+  EXPECT_EQ(client->GetGazeVector(1, &vector), ErrorCode::None);
+}
+
 TEST_F(Scripted, ARegionTooSmallIsRefusedAtOpen) {
   // Far smaller than the record: systems round a mapping up to whole pages.
   TestRegion small(DataType::EyeImage, 8192);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ipc/RemoteRequester.h"
+#include "ipc/ZmqContext.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
@@ -119,6 +120,11 @@ class RemoteRequesterTest : public testing::Test {
   RemoteRequesterTest() : peer(QuorTest::FreePort()) {
     port.port->store(peer.port());
     QuorTest::LogCapture::instance().collect(0ms);
+    // The module's context starts libzmq's threads with its first socket, and
+    // on Linux a new thread carries its creator's name until it runs and
+    // renames itself: started by a requester thread (its first log line),
+    // a thread not yet run on a loaded machine counts as a requester's.
+    zmq_close(zmq_socket(Quor::ZmqContext::get(), ZMQ_REQ));
   }
 
   // One request answered by the peer with `answer`; returns what the caller got.

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ipc/ZmqContext.h"
 #include "ipc/ZmqResult.h"
 #include "ipc/ZmqSocket.h"
 #include "tests/support/LogCapture.h"
@@ -170,6 +173,43 @@ TEST(ZmqSocketTest, RequestTowardsADeadPortReturnsNothingAfterTheTimeOut) {
   EXPECT_FALSE(reply.has_value());
   // It waited for the reply rather than giving up at once.
   EXPECT_GE(elapsed, 250ms);
+}
+
+// A service started together with its client binds a moment after the
+// client's first connection was refused, and the next attempt must come
+// well within the request's time-out (the runtime's is 100 ms): libzmq's own
+// interval is 100 ms and more. Each attempt is reported with the wait until
+// the next, so this reads the waits of the attempts themselves: short at
+// first, never beyond libzmq's own rate for a peer that stays away.
+TEST(ZmqSocketTest, ARefusedConnectionIsTriedAgainSoon) {
+  ZmqReqSocket socket(Endpoint(QuorTest::FreePort()));
+  const std::string monitor = "inproc://retries-" + std::to_string(reinterpret_cast<uintptr_t>(&socket));
+  ASSERT_EQ(zmq_socket_monitor(socket.handle(), monitor.c_str(), ZMQ_EVENT_CONNECT_RETRIED), 0);
+  void* events = zmq_socket(Quor::ZmqContext::get(), ZMQ_PAIR);
+  ASSERT_EQ(zmq_connect(events, monitor.c_str()), 0);
+  int timeout = 5000;
+  zmq_setsockopt(events, ZMQ_RCVTIMEO, &timeout, sizeof timeout);
+  std::vector<int> intervals;
+  for (int i = 0; i < 8; ++i) {
+    zmq_msg_t frame;
+    zmq_msg_init(&frame);
+    if (zmq_msg_recv(&frame, events, 0) < 0) break;
+    // Event number (2 bytes), then the value: here the wait in milliseconds.
+    uint32_t value = 0;
+    if (zmq_msg_size(&frame) >= 6) std::memcpy(&value, static_cast<const char*>(zmq_msg_data(&frame)) + 2, 4);
+    intervals.push_back(static_cast<int>(value));
+    while (zmq_msg_more(&frame)) zmq_msg_recv(&frame, events, 0);  // the endpoint
+    zmq_msg_close(&frame);
+  }
+  zmq_socket_monitor(socket.handle(), nullptr, 0);
+  int linger = 0;
+  zmq_setsockopt(events, ZMQ_LINGER, &linger, sizeof linger);
+  zmq_close(events);
+  ASSERT_EQ(intervals.size(), 8u) << "attempts not reported";
+  EXPECT_LT(intervals[0], 50) << "a runtime starting with its client misses the first request";
+  EXPECT_LT(intervals[1], 50);
+  for (int interval : intervals) EXPECT_LE(interval, 200) << "more attempts than libzmq's own towards a dead port";
+  EXPECT_GE(intervals.back(), 100) << "attempts towards a dead port stay ten times libzmq's own rate";
 }
 
 TEST(ZmqSocketTest, SendSlowerThanTheTimeOutStillPollsBriefly) {

@@ -83,6 +83,16 @@ TEST(Opengl32Contexts, AWindowsDcGivesFramebufferZeroTheClientSize) {
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 64);
   EXPECT_EQ(viewport[3], 32);
+  // The bits of the window's pixel format.
+  struct Bits {
+    GLenum query;
+    GLint bits;
+  };
+  for (const Bits& b : {Bits{GL_RED_BITS, 8}, Bits{GL_ALPHA_BITS, 8}, Bits{GL_DEPTH_BITS, 24}, Bits{GL_STENCIL_BITS, 8}}) {
+    GLint bits = 0;
+    glGetIntegerv(b.query, &bits);
+    EXPECT_EQ(bits, b.bits) << std::hex << b.query;
+  }
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   uint32_t pixel = 0;

@@ -5,9 +5,12 @@
 
 #include <d3d11.h>
 
+#include <chrono>
 #include <functional>
+#include <string>
 
 #include "Opengl32TestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/D3D11TestDevice.h"
 
 namespace {
@@ -26,6 +29,19 @@ Pixels Pattern() {
 }
 
 Pixels Filled(uint32_t value) { return Pixels(kWidth * kHeight, value); }
+
+// Another process, as the compositor is: opens the shared texture by its
+// handle and tells how many of its pixels are green.
+QUOR_TEST_CHILD(CountGreen) {
+  QuorTest::D3D11TestDevice device;
+  if (!device.ok()) return 2;
+  auto texture = device.openShared(std::stoull(args.at(0)));
+  if (!texture) return 3;
+  size_t green = 0;
+  for (uint32_t pixel : device.read(texture.get())) green += pixel == kGreen;
+  QuorTest::ChildSay(std::to_string(green));
+  return 0;
+}
 
 struct Opengl32Interop : ::testing::Test {
   void SetUp() override {
@@ -72,6 +88,10 @@ TEST_F(Opengl32Interop, DrawingBetweenLockAndUnlockReachesTheSharedTexture) {
   auto opened = other.openShared(d3d.sharedHandle(texture.get()));
   ASSERT_TRUE(opened);
   EXPECT_EQ(other.read(opened.get()), Filled(kGreen));
+  // And another process.
+  QuorTest::ChildProcess child("CountGreen", {std::to_string(d3d.sharedHandle(texture.get()))});
+  EXPECT_EQ(child.readLine(std::chrono::seconds(10)), std::to_string(kWidth * kHeight));
+  EXPECT_EQ(child.wait(std::chrono::seconds(10)), 0);
   EXPECT_TRUE(wgl.unregisterObject(device, object)) << GetLastError();
 }
 

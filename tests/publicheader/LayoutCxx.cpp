@@ -1,19 +1,31 @@
 // Prints the public records' layout and fails when C and C++ read the header
-// differently. The exports are named here too, so a declaration that C++
-// cannot take (a missing extern "C", a type only C knows) fails the build.
+// differently. The exports' signatures are checked here too, so a
+// declaration that C++ reads otherwise fails the build.
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "Layout.h"
 #include "QuorUnityFuncs.h"
 
 namespace {
 
-template <typename F>
-bool Declared(F*) {
-  return true;
-}
+// Each export with the C signature a host binds to; decltype names the
+// function without using it, so nothing needs the library at link time.
+static_assert(std::is_same_v<decltype(&UnityPluginLoad), void(UNITY_INTERFACE_API*)(IUnityInterfaces*)>);
+static_assert(std::is_same_v<decltype(&UnityPluginUnload), void(UNITY_INTERFACE_API*)()>);
+static_assert(std::is_same_v<decltype(&destroyResources), void (*)()>);
+static_assert(std::is_same_v<decltype(&resetState), void (*)()>);
+static_assert(std::is_same_v<decltype(&isCompositorReady), Quor_ErrorCode (*)(bool*)>);
+static_assert(std::is_same_v<decltype(&getLayerForCreateInfo), int32_t (*)(const LayerCreateInfo*)>);
+static_assert(std::is_same_v<decltype(&getIdealLayerDimensions), void (*)(int32_t, int32_t*)>);
+static_assert(std::is_same_v<decltype(&setLeftEyeTexture), void (*)(int32_t, void*)>);
+static_assert(std::is_same_v<decltype(&setRightEyeTexture), void (*)(int32_t, void*)>);
+static_assert(std::is_same_v<decltype(&setPoseForSubmit), void (*)(int32_t, const Pose*)>);
+static_assert(std::is_same_v<decltype(&getLastPose), Pose (*)()>);
+static_assert(std::is_same_v<decltype(&getSubmitFunctionPtr), UnityRenderingEvent (*)()>);
+static_assert(std::is_same_v<decltype(&getWfrpFunctionPtr), UnityRenderingEvent (*)()>);
 
 std::string LayoutAsCxx() {
   std::ostringstream o;
@@ -38,16 +50,11 @@ std::string LayoutAsCxx() {
 }  // namespace
 
 int main() {
-  const bool all = Declared(&UnityPluginLoad) && Declared(&UnityPluginUnload) && Declared(&destroyResources) &&
-                   Declared(&resetState) && Declared(&isCompositorReady) && Declared(&getLayerForCreateInfo) &&
-                   Declared(&getIdealLayerDimensions) && Declared(&setLeftEyeTexture) &&
-                   Declared(&setRightEyeTexture) && Declared(&setPoseForSubmit) && Declared(&getLastPose) &&
-                   Declared(&getSubmitFunctionPtr) && Declared(&getWfrpFunctionPtr);
   char c[2048];
   const std::string asC(c, quor_layout_as_c(c, sizeof c));
   const std::string asCxx = LayoutAsCxx();
   std::fputs(asCxx.c_str(), stdout);
-  if (!all || asC != asCxx) {
+  if (asC != asCxx) {
     std::fprintf(stderr, "C reads the public header as:\n%s", asC.c_str());
     return 1;
   }

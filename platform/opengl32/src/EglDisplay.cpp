@@ -20,9 +20,10 @@ bool EglDisplay::start() noexcept {
   if (display_ == EGL_NO_DISPLAY) return false;
   EGLint major = 0, minor = 0;
   if (!eglInitialize(display_, &major, &minor)) return false;
+  // The Win32 stand-in's one pixel format: RGBA8, depth 24, stencil 8.
   const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                            EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                           EGL_NONE};
+                           EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
   EGLint count = 0;
   if (!eglChooseConfig(display_, wanted, &config_, 1, &count) || count < 1) return false;
   return true;

@@ -2,8 +2,6 @@
 
 #include <GL/wglext.h>
 
-#include <vector>
-
 #include "GlFunctions.h"
 #include "PixelStore.h"
 #include "WglError.h"
@@ -113,13 +111,14 @@ bool InteropObject::upload() noexcept {
 
 bool InteropObject::writeBack() noexcept {
   try {
-    std::vector<unsigned char> pixels(static_cast<size_t>(width_) * height_ * 4);
+    // Kept from one unlock to the next: an eye's rows are megabytes.
+    pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
     {
       PixelStore rows(PixelStore::Direction::Pack, 0);
-      Gl().getTextureImage(name_, 0, format_, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels.size()),
-                           pixels.data());
+      Gl().getTextureImage(name_, 0, format_, GL_UNSIGNED_BYTE, static_cast<GLsizei>(pixels_.size()),
+                           pixels_.data());
     }
-    immediate_->UpdateSubresource(texture_, 0, nullptr, pixels.data(), width_ * 4, 0);
+    immediate_->UpdateSubresource(texture_, 0, nullptr, pixels_.data(), width_ * 4, 0);
     // Other devices and processes see a shared texture's new pixels only
     // after the flush.
     immediate_->Flush();

@@ -10,6 +10,7 @@
 #include <d3d11.h>
 
 #include <memory>
+#include <vector>
 
 #include "GlContext.h"
 
@@ -47,6 +48,7 @@ class InteropObject {
   UINT height_ = 0;
   std::shared_ptr<GlContext> context_;
   bool locked_ = false;
+  std::vector<unsigned char> pixels_;
 };
 
 }  // namespace QuorGl

@@ -64,10 +64,10 @@ PROC Extension(std::string_view name) noexcept {
 // work; framebuffer 0 keeps its pixels.
 BOOL SwapBuffersHook(HDC dc) noexcept {
   return Guarded<BOOL>(FALSE, [&] {
-    auto context = ContextRegistry::instance().currentContext();
-    if (!context) return TRUE;
+    HDC current = ContextRegistry::instance().currentDc();
+    if (!current) return TRUE;
     HWND window = WindowFromDC(dc);
-    if (context->dc() == dc || (window && window == WindowFromDC(context->dc()))) glFinish();
+    if (current == dc || (window && window == WindowFromDC(current))) glFinish();
     return TRUE;
   });
 }
