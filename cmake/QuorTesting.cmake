@@ -1,7 +1,9 @@
 # One GoogleTest program per subsystem. Every test case runs as its own
 # process (PRE_TEST discovery), and tests/support/TestMain gives each process
 # its own C: drive, configuration file and log collector port, so ctest -j is
-# safe.
+# safe. Each program also runs once whole, as <program>.whole (label
+# "whole"; ctest -LE whole leaves them out): its tests must not lean on
+# having a process each (tests/support/FreshProcess.h).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -17,6 +19,13 @@ endif()
 set(QUOR_TEST_DISCOVERY_TIMEOUT ${QUOR_DEFAULT_DISCOVERY_TIMEOUT} CACHE STRING
     "Seconds a test program may take to list its tests")
 
+# A whole program runs all its tests one after another.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(QUOR_WHOLE_TEST_TIMEOUT 1800)
+else()
+  set(QUOR_WHOLE_TEST_TIMEOUT 900)
+endif()
+
 function(quor_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -25,4 +34,7 @@ function(quor_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${QUOR_TEST_DISCOVERY_TIMEOUT}
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QUOR_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${QUOR_WHOLE_TEST_TIMEOUT} LABELS whole
+    ENVIRONMENT "QUOR_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

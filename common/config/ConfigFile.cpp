@@ -1,6 +1,7 @@
 #include "common/config/ConfigFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace Quor {
 namespace {
 
 using Options = std::vector<ConfigFile::Option>;
+
+// Set once the store has been created; read by reloadForTests only.
+std::atomic<ConfigFile*> gCreated{nullptr};
 
 ConfigFile::Option* Find(Options& options, const std::string& key) {
   for (auto& option : options) {
@@ -67,6 +71,7 @@ ConfigFile::ConfigFile() : path_(CommonAppDataDir(false) + "QuorVR.config") {
     auto lastLoad = lastLoad_.lock();
     load(lastLoad, *report, true);
   }
+  gCreated.store(this);
   // The first report is logged from its own thread: logging may read the
   // configuration, and this constructor runs inside the one-time
   // initialisation of instance().
@@ -119,6 +124,14 @@ void ConfigFile::load(Exclusive<int64_t>::Accessor& lastLoad, ConfigReport& repo
     }
     report.setDepth(depth);
   }
+}
+
+void ConfigFile::reloadForTests() {
+  ConfigFile* file = gCreated.load();
+  if (!file) return;
+  ConfigReport dropped;
+  auto lastLoad = file->lastLoad_.lock();
+  file->load(lastLoad, dropped, false);
 }
 
 bool ConfigFile::lookup(const std::string& key, std::string& out, bool allowReload) {

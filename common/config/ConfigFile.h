@@ -51,6 +51,12 @@ class ConfigFile {
 
   const std::string& path() const noexcept { return path_; }
 
+  // For tests, which rewrite the file and want the values in use at once: a
+  // store that exists loads the file now, whatever the interval, and drops
+  // the report (the test knows what it wrote). A store not yet created reads
+  // the file at its first use anyway, so nothing is created here.
+  static void reloadForTests();
+
  private:
   ConfigFile();
 

@@ -11,6 +11,7 @@
 #include "common/config/Config.h"
 #include "common/config/ConfigFile.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -20,6 +21,7 @@ using namespace QuorConfigTest;
 using QuorTest::LogCapture;
 
 TEST(ConfigGetters, ConvertOrFallBackWithAnError) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig(
       "INT_OK=42\nINT_NEG=-7\nINT_BAD=abc\nINT_SPACE= 7\nINT_HUGE=99999999999\n"
       "FLOAT_OK=1.5\nFLOAT_NAN=nan\nFLOAT_INF=INFINITY\nFLOAT_BAD=1.5x\n"
@@ -81,6 +83,7 @@ TEST(ConfigGetters, ConvertOrFallBackWithAnError) {
 }
 
 TEST(ConfigOptions, PortsReadTheFileAtEachUse) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig("RUNTIME_IPC_PORT=6001\n");
   auto compositor = CompositorClientPortOption();
   auto runtime = RuntimeIpcPortOption();
@@ -96,6 +99,7 @@ TEST(ConfigOptions, PortsReadTheFileAtEachUse) {
 // Readers and writers on several threads: run under the thread sanitizer
 // this checks the locking, and every read must see one of the written values.
 TEST(ConfigConcurrency, ReadersAndAWriter) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig("PORT=100\n");
   std::vector<std::thread> threads;
   std::atomic<int> bad{0};

@@ -9,6 +9,7 @@
 
 #include "common/config/ConfigFile.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -73,6 +74,7 @@ void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 class ConfigParse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ConfigParse, LoadsWhatItCanAndReportsTheRest) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   const ParseCase& c = GetParam();
   QuorTest::WriteConfig(c.lines);
   for (const auto& expected : c.values) {
@@ -95,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ConfigParse, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 TEST(ConfigFirstReport, ExactTextWithIndentation) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig("B=2\nbad line\nA=1\n");
   EXPECT_EQ(Lookup("A"), "1");
   EXPECT_EQ(Quor::ConfigFile::instance().path(), QuorTest::ConfigFilePath().string());

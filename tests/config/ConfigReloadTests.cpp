@@ -7,6 +7,7 @@
 
 #include "common/config/ConfigFile.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -20,6 +21,7 @@ void WaitOutTheReloadInterval() {
 }
 
 TEST(ConfigReload, OnlyOnASecondReadAfterTheInterval) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig("A=1\n");
   EXPECT_EQ(Lookup("A"), "1");
   QuorTest::WriteConfig("A=2\nC=3\n");
@@ -41,6 +43,7 @@ TEST(ConfigReload, OnlyOnASecondReadAfterTheInterval) {
 }
 
 TEST(ConfigReload, SamePairsLogNothingButChangesDo) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig("A=1\n# first\n");
   EXPECT_EQ(Lookup("A"), "1");
   QuorTest::WriteConfig("\n# comments changed, pairs did not\nA=1\n");

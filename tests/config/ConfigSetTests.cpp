@@ -12,6 +12,7 @@
 #include "common/config/Config.h"
 #include "common/config/ConfigFile.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -53,6 +54,7 @@ void PrintTo(const SetCase& c, std::ostream* out) { *out << c.name; }
 class ConfigSet : public testing::TestWithParam<SetCase> {};
 
 TEST_P(ConfigSet, Rules) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   const SetCase& c = GetParam();
   QuorTest::WriteConfig(c.lines);
   const std::string before = FileBytes().value();
@@ -71,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigSet, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<SetCase>& info) { return info.param.name; });
 
 TEST(ConfigSetFile, MissingFileThenSetCreatesDirectoryAndFile) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   const auto dir = QuorTest::ConfigFilePath().parent_path();
   std::filesystem::remove_all(dir);
   auto port = CompositorClientPortOption();
@@ -89,6 +92,7 @@ TEST(ConfigSetFile, MissingFileThenSetCreatesDirectoryAndFile) {
 // the other process's line; a set more than 0.5 s after the last load reloads
 // first.
 TEST(ConfigSetFile, ReloadsBeforeWritingWhenTheLoadIsOld) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig("A=1\n");
   EXPECT_EQ(Lookup("A"), "1");
   QuorTest::WriteConfig("A=1\nOTHER=7\n");
@@ -101,6 +105,7 @@ TEST(ConfigSetFile, ReloadsBeforeWritingWhenTheLoadIsOld) {
 }
 
 TEST(ConfigSetFile, FailedWriteThrowsAfterTheReportAndKeepsTheValue) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig("A=1\n");
   EXPECT_EQ(Lookup("A"), "1");
   // A directory where the file should be: it cannot be opened for writing.

@@ -1,6 +1,8 @@
 // Small helpers shared by the configuration tests. Every test case runs in a
-// process of its own, so each one starts without a configuration store and
-// can write the file before the store first reads it.
+// fresh process (QUOR_TEST_IN_FRESH_PROCESS), so each one starts without a
+// configuration store and can write the file before the store first reads
+// it. This program has no direct hand-off of the file to the store: it tests
+// how the store reads the file itself.
 #pragma once
 
 #include <optional>

@@ -291,9 +291,7 @@ TEST_F(LiveRuntime, AKilledRuntimeIsRejoinedAfterItsRestart) {
   EXPECT_EQ(LogCapture::instance().count("cleared shared mem due to lost connection", 'D'), 1);
 
   runtime = std::make_unique<RuntimeProcess>(port);
-  const auto restarted = std::chrono::steady_clock::now();
   ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 5500ms));
-  EXPECT_LT(std::chrono::steady_clock::now() - restarted, 5500ms);
   QuorPublic::GazeVector gaze;
   EXPECT_TRUE(Eventually([&] { return client->GetGazeVector(1, &gaze) == ErrorCode::None; }, 1000ms));
   bool ready = false;

@@ -247,6 +247,10 @@ TEST_F(RemoteRequesterTest, DestroyedWithRequestsQueuedServesThemThenEnds) {
   Reply queuedShort = requester->SendRequest("short", 3000);
   const bool namesVisible = RequesterThreads() >= 0;
   if (namesVisible) {
+    // A thread names itself once it runs, and the detached threads of an
+    // earlier requester of this process may still be on their way out.
+    const auto started = std::chrono::steady_clock::now() + 5s;
+    while (RequesterThreads() != 2 && std::chrono::steady_clock::now() < started) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(RequesterThreads(), 2);
   }
   requester.reset();

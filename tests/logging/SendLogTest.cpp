@@ -18,6 +18,7 @@
 
 #include "common/logging/LogStream.h"
 #include "common/platform/Paths.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -96,6 +97,7 @@ void ReturnsWithin(std::chrono::seconds limit, Fn fn) {
 }
 
 TEST(SendLogTest, RecordsReachTheCollectorByteForByte) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   const uint64_t before = NowMicros();
   SendLog(LogLevel::Warning, "warn_x\\y _M");
   LogStream(LogLevel::Error, "error ") << 42;
@@ -123,6 +125,7 @@ TEST(SendLogTest, RecordsReachTheCollectorByteForByte) {
 }
 
 TEST(SendLogTest, ConsoleCopiesWhenSwitchedOn) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig("LOG_WRITE_TO_STDOUT=true\n");
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -153,6 +156,7 @@ TEST(SendLogTest, ConsoleCopiesWhenSwitchedOn) {
 }
 
 TEST(SendLogTest, SideLevelsGoOnlyToTheirFilesBesideTheExecutable) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   const std::string perfPath = Quor::ExePath(true) + ".Perf.Log";
   const std::string researchPath = Quor::ExePath(true) + ".Research.Log";
   { std::ofstream(perfPath, std::ios::binary) << "left over from an earlier run\n"; }
@@ -177,6 +181,7 @@ TEST(SendLogTest, SideLevelsGoOnlyToTheirFilesBesideTheExecutable) {
 }
 
 TEST(SendLogTest, ConcurrentRecordsArriveWholeAndOnce) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   constexpr int kThreads = 4, kEach = 150;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -199,6 +204,7 @@ TEST(SendLogTest, ConcurrentRecordsArriveWholeAndOnce) {
 }
 
 TEST(SendLogTest, WithoutACollectorLoggingNeitherBlocksNorThrows) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   const int port = QuorTest::FreePort();
   QuorTest::WriteConfig("LOG_SEND_PORT=" + std::to_string(port) + "\n", false);
   // Far more than the socket queues while nobody listens.
@@ -232,6 +238,7 @@ TEST(SendLogTest, WithoutACollectorLoggingNeitherBlocksNorThrows) {
 }
 
 TEST(SendLogTest, UnusableCollectorAddressLosesOnlyThatMessage) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   QuorTest::WriteConfig("LOG_SEND_HOST=not a host!\n");
   SendLog(LogLevel::Warning, "lost while the address is bad");
   EXPECT_EQ(LogCapture::instance().count("lost while"), 0);
@@ -249,6 +256,7 @@ TEST(SendLogTest, UnusableCollectorAddressLosesOnlyThatMessage) {
 }
 
 TEST(SendLogTest, ProblemsReportedWhileTheLoggerIsCreatedFollowTheGreeting) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   // Reading this value logs an error from inside the Logger's creation.
   QuorTest::WriteConfig("LOG_WRITE_TO_STDOUT=yes\n");
   ReturnsWithin(30s, [] { SendLog(LogLevel::Warning, "first message"); });

@@ -12,6 +12,7 @@
 #include "common/trace/TraceHookNames.h"
 #include "common/trace/TraceHooks.h"
 #include "common/trace/TraceModule.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
@@ -73,6 +74,7 @@ class TraceHooks : public testing::Test {
 }  // namespace
 
 TEST_F(TraceHooks, TracingOffLoadsNothingAndLogsNothing) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   // A library sits at the default path, ready to be loaded by mistake.
   ASSERT_TRUE(InstallLibrary("TraceEventsWinImpl", 0755));
   QuorTest::SetEnv("QUOR_TEST_TRACE_RECORD", RecordFile().string());
@@ -88,6 +90,7 @@ TEST_F(TraceHooks, TracingOffLoadsNothingAndLogsNothing) {
 }
 
 TEST_F(TraceHooks, MissingLibraryWarnsOnceForTheProcess) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   const std::string path = "C:\\ProgramData\\QUOR\\Absent.dll";
   EnableTracing(path);
   std::thread other([] {
@@ -110,6 +113,7 @@ TEST_F(TraceHooks, MissingLibraryWarnsOnceForTheProcess) {
 }
 
 TEST_F(TraceHooks, PartialLibraryWarnsOncePerMissingHookAndCallsTheOthers) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   const std::string path = InstallLibrary("Partial", 0755).value();
   EnableTracing(path);
   CallEveryHook();
@@ -162,6 +166,7 @@ class TraceLibraryTrust : public testing::TestWithParam<TrustCase> {
 };
 
 TEST_P(TraceLibraryTrust, LoadsOnlyFilesNobodyElseCanWrite) {
+  QUOR_TEST_IN_FRESH_PROCESS();
   const TrustCase& c = GetParam();
   if (!InstallLibrary("Traced", c.mode)) GTEST_SKIP() << "this system cannot keep these rights (Wine): see Portable.h";
   const fs::path file = LibraryFile("Traced");

@@ -116,6 +116,8 @@ ChildProcess::ChildProcess(const std::string& name, const std::vector<std::strin
     : handles_(detail::StartChild({std::string(detail::kChildVariable) + "=" + name,
                                    std::string(detail::kChildArgsVariable) + "=" + PackArgs(args)})) {}
 
+ChildProcess::ChildProcess(const Variables& variables) : handles_(detail::StartChild(variables.entries)) {}
+
 ChildProcess::~ChildProcess() {
   if (!reaped_) detail::Kill(*handles_);
 }

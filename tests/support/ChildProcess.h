@@ -50,6 +50,13 @@ class ChildProcess {
   // Starts the child running the body registered as `name` with `args`.
   // Throws std::runtime_error if the process cannot be started.
   explicit ChildProcess(const std::string& name, const std::vector<std::string>& args = {});
+
+  // Starts the program again with just these environment variables added,
+  // running its tests rather than a child body (FreshProcess uses it).
+  struct Variables {
+    std::vector<std::string> entries;
+  };
+  explicit ChildProcess(const Variables& variables);
   // A child still running is killed and reaped.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

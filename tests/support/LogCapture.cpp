@@ -2,15 +2,24 @@
 
 #include <zmq.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace QuorTest {
 
 LogCapture& LogCapture::instance() {
   static LogCapture capture;
   return capture;
+}
+
+void LogCapture::beginTest() {
+  // The module stamps its records from the system clock too.
+  testStartMicros_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
 }
 
 int LogCapture::bind() {
@@ -39,7 +48,8 @@ bool LogCapture::receiveOne(std::chrono::milliseconds wait, std::vector<Captured
   zmq_msg_t msg;
   zmq_msg_init(&msg);
   if (zmq_msg_recv(&msg, socket_, 0) >= 0) {
-    out.push_back(ParseLogRecord(std::string(static_cast<char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg))));
+    CapturedLog record = ParseLogRecord(std::string(static_cast<char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg)));
+    if (record.micros < 0 || record.micros >= testStartMicros_.load()) out.push_back(std::move(record));
   }
   zmq_msg_close(&msg);
   return true;
@@ -69,18 +79,36 @@ int LogCapture::count(const std::string& needle, char level, std::chrono::millis
     if (left.count() <= 0) break;
     records.clear();
     if (!receiveOne(left, records)) break;
-    n += matches(records.back()) ? 1 : 0;
+    if (!records.empty()) n += matches(records.back()) ? 1 : 0;
   }
   if (n == 0) return 0;
   for (const auto& record : collect(quiet)) n += matches(record) ? 1 : 0;
   return n;
 }
 
+namespace {
+
+// The "_t" digits from `from` on (base 64, most significant first) up to the
+// next field; -1 when they are not such digits.
+int64_t DecodeTime(const std::string& raw, size_t from) {
+  static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  int64_t value = 0;
+  for (size_t i = from; i < raw.size() && raw[i] != '_'; ++i) {
+    const size_t digit = kDigits.find(raw[i]);
+    if (digit == std::string_view::npos || value > (INT64_MAX >> 6)) return -1;
+    value = (value << 6) | static_cast<int64_t>(digit);
+  }
+  return value;
+}
+
+}  // namespace
+
 CapturedLog ParseLogRecord(const std::string& raw) {
   CapturedLog record;
   record.raw = raw;
   if (raw.empty() || raw[0] != '1') return record;
   // Fields start at an unescaped "_"; the text runs from "_M" to the end.
+  size_t time = std::string::npos;
   for (size_t i = 1; i + 1 < raw.size(); ++i) {
     if (raw[i] == '\\') {
       ++i;
@@ -93,7 +121,9 @@ CapturedLog ParseLogRecord(const std::string& raw) {
       break;
     }
     if (field == 'l' && i + 2 < raw.size()) record.level = raw[i + 2];
+    if (field == 't') time = i + 2;
   }
+  if (time != std::string::npos) record.micros = DecodeTime(raw, time);
   return record;
 }
 

@@ -2,7 +2,9 @@
 // test environment wrote into the configuration file as LOG_SEND_PORT.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,12 +14,19 @@ struct CapturedLog {
   char level = 'D';     // wire letter: E, W or D (a record without "_l" is Debug)
   std::string text;     // everything after "_M"
   std::string raw;      // the whole record as received
+  int64_t micros = -1;  // its "_t" time, microseconds since 1970; -1 without one
 };
 
 class LogCapture {
  public:
   // The process-wide collector that TestMain binds.
   static LogCapture& instance();
+
+  // Called as each test starts: from then on only records logged at or after
+  // this moment are received. A program run whole has earlier tests' records
+  // still queued or on their way, and they are no business of this test.
+  // Records without a time (not of the module's format) are all kept.
+  void beginTest();
 
   // Receives until no record has arrived for `quiet`; returns everything
   // received since the previous call.
@@ -43,6 +52,7 @@ class LogCapture {
   bool receiveOne(std::chrono::milliseconds wait, std::vector<CapturedLog>& out);
   void* context_ = nullptr;
   void* socket_ = nullptr;
+  std::atomic<int64_t> testStartMicros_{-1};
 };
 
 // Parses one record of the wire format; unknown or broken records keep their

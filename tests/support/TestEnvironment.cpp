@@ -3,6 +3,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <fstream>
+#include <iterator>
+#include <system_error>
 #include <stdexcept>
 
 #include "tests/support/Portable.h"
@@ -24,6 +26,11 @@ namespace {
 
 std::filesystem::path gDrive;
 int gLogPort = 0;
+void (*gConfigHandOff)() = nullptr;
+
+void HandOffConfig() {
+  if (gConfigHandOff) gConfigHandOff();
+}
 
 #if defined(_WIN32)
 using Socket = SOCKET;
@@ -68,7 +75,31 @@ void WriteConfig(const std::string& lines, bool keepLogPort) {
   std::ofstream out(ConfigFilePath(), std::ios::binary | std::ios::trunc);
   if (keepLogPort) out << "LOG_SEND_PORT=" << gLogPort << "\n";
   out << lines;
+  out.close();
   if (!out) throw std::runtime_error("unable to write the test configuration file");
+  HandOffConfig();
+}
+
+void SetConfigHandOff(void (*handOff)()) { gConfigHandOff = handOff; }
+
+std::optional<std::string> ReadConfigBytes() {
+  std::ifstream in(ConfigFilePath(), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void RestoreConfigBytes(const std::optional<std::string>& bytes) {
+  // Whatever a test left at the path goes first (a directory, for one).
+  std::error_code ignored;
+  std::filesystem::remove_all(ConfigFilePath(), ignored);
+  if (bytes) {
+    std::filesystem::create_directories(ConfigFilePath().parent_path(), ignored);
+    std::ofstream out(ConfigFilePath(), std::ios::binary | std::ios::trunc);
+    out << *bytes;
+    out.close();
+    if (!out) throw std::runtime_error("unable to restore the test configuration file");
+  }
+  HandOffConfig();
 }
 
 int LogPort() { return gLogPort; }

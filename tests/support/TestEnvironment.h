@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace QuorTest {
@@ -15,7 +16,20 @@ std::filesystem::path ConfigFilePath();
 
 // Replaces the configuration file with exactly these lines. The test
 // environment's own LOG_SEND_PORT line is kept unless `keepLogPort` is false.
+// In a program that holds the module's configuration store (it links
+// quor_test_config_store) the store takes the new values at once: it would
+// otherwise keep what it read for up to 3 s, and a program run whole would
+// hand one test the values of the test before.
 void WriteConfig(const std::string& lines, bool keepLogPort = true);
+
+// Installed by quor_test_config_store: makes the store take the file as it
+// is now. Null in programs without a store.
+void SetConfigHandOff(void (*handOff)());
+
+// The configuration file's bytes, or nullopt when there is none, and putting
+// them back (both as WriteConfig does, store included).
+std::optional<std::string> ReadConfigBytes();
+void RestoreConfigBytes(const std::optional<std::string>& bytes);
 
 // The port on which this process's LogCapture listens.
 int LogPort();
