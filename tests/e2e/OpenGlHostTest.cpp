@@ -1,13 +1,18 @@
 // quor-gl-host against quor-host: the same test scene, once through the
 // compositor client's OpenGL path and once through the plug-in's Direct3D
-// path, must give the same composed display image, the right way up in
-// both. The runtime is not started, so both hosts render with the resting
-// pose and only the frame counter differs between the two images.
+// path, composed by quor-compositor, the right way up in both. quor-host
+// submits only frames rendered with a pose, so it runs with the runtime and
+// its head moves; quor-gl-host runs without one, with the resting pose, so
+// its composed image must be the scene itself pixel for pixel (but for the
+// frame counter), the image that quor-host draws for that pose.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "common/Pose.h"
 
 #include "tests/e2e/PngFile.h"
 #include "tests/e2e/QuorSystem.h"
@@ -33,6 +38,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 // compositor shows when it stops.
 RgbaImage Compose(bool opengl) {
   QuorSystem system;
+  if (!opengl) {
+    EXPECT_EQ(system.installRuntime(), 0);
+  }
   const auto snapshot = QuorTest::DriveC() / (opengl ? "opengl.png" : "direct3d.png");
   auto compositor = system.startCompositor({"--snapshot", snapshot.string(), "--forget-after-ms", "600000"});
   std::unique_ptr<RunningProgram> host =
@@ -60,7 +68,7 @@ bool InCounterStrip(int y, int eyeHeight) {
   return y >= top && y <= bottom;
 }
 
-TEST(OpenGlHost, ComposesTheImageOfTheDirect3DHostTheRightWayUp) {
+TEST(OpenGlHost, ComposesTheSceneOfTheDirect3DHostTheRightWayUpPixelForPixel) {
   if (!std::filesystem::exists(QuorSystem::Program("quor-compositor")) ||
       !std::filesystem::exists(QuorSystem::Program("quor-gl-host"))) {
     GTEST_SKIP() << "quor-compositor or quor-gl-host is not part of this build";
@@ -90,20 +98,26 @@ TEST(OpenGlHost, ComposesTheImageOfTheDirect3DHostTheRightWayUp) {
     EXPECT_GT(ground[1], ground[2]) << "green ground at the bottom";
   }
 
-  // Pixel for pixel, but for the frame counter.
+  // Pixel for pixel against the scene at the resting pose, but for the frame
+  // counter. The scene's rows are bottom-up, the image's top-down.
+  QuorHost::TestScene scene(eyeWidth, eyeHeight);
+  std::vector<uint32_t> rows(size_t(eyeWidth) * eyeHeight);
   constexpr int kTolerance = 3;
   int differing = 0;
-  for (int y = 0; y < gl.height; ++y) {
-    if (InCounterStrip(y, eyeHeight)) continue;
-    for (int x = 0; x < gl.width; ++x) {
-      const uint8_t* a = gl.at(x, y);
-      const uint8_t* b = d3d.at(x, y);
-      bool same = true;
-      for (int c = 0; c < 4; ++c) same = same && std::abs(int(a[c]) - int(b[c])) <= kTolerance;
-      if (!same && differing++ < 5) {
-        ADD_FAILURE() << "pixel " << x << "," << y << ": OpenGL " << int(a[0]) << " " << int(a[1]) << " " << int(a[2])
-                      << " " << int(a[3]) << ", Direct3D " << int(b[0]) << " " << int(b[1]) << " " << int(b[2]) << " "
-                      << int(b[3]);
+  for (int eye = 0; eye < 2; ++eye) {
+    scene.draw(QuorHost::SceneKind::World, eye == 0 ? QuorHost::Eye::Left : QuorHost::Eye::Right, Pose{}, 0,
+               rows.data());
+    for (int y = 0; y < eyeHeight; ++y) {
+      if (InCounterStrip(y, eyeHeight)) continue;
+      for (int x = 0; x < eyeWidth; ++x) {
+        const uint8_t* a = gl.at(eye * eyeWidth + x, y);
+        const uint32_t expected = rows[size_t(eyeHeight - 1 - y) * eyeWidth + x];
+        bool same = true;
+        for (int c = 0; c < 4; ++c) same = same && std::abs(int(a[c]) - int((expected >> (8 * c)) & 0xFF)) <= kTolerance;
+        if (!same && differing++ < 5) {
+          ADD_FAILURE() << "eye " << eye << " pixel " << x << "," << y << ": " << int(a[0]) << " " << int(a[1]) << " "
+                        << int(a[2]) << " " << int(a[3]) << ", scene " << std::hex << expected;
+        }
       }
     }
   }
