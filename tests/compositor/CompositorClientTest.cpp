@@ -16,7 +16,7 @@
 #include "compositor/QuorCompositorClient.h"
 #include "ipc/SyncSignal.h"
 #include "tests/support/ScriptedCompositor.h"
-#include "tests/compositor/TestHeadset.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -15,7 +15,7 @@
 #include "tests/compositor/CompositorProcess.h"
 #include "tests/support/HostDevice.h"
 #include "tests/compositor/PngRead.h"
-#include "tests/compositor/TestHeadset.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -14,7 +14,7 @@
 #include "ipc/contracts/RegionSwapLock.h"
 #include "tests/support/HostDevice.h"
 #include "tests/support/ScriptedCompositor.h"
-#include "tests/compositor/TestHeadset.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"

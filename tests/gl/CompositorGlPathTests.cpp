@@ -13,7 +13,7 @@
 #include "render/gl/GlLoader.h"
 #include "render/gl/GlTables.h"
 #include "tests/support/ScriptedCompositor.h"
-#include "tests/compositor/TestHeadset.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/gl/GlTestContext.h"
 #include "tests/support/D3D11TestDevice.h"
 #include "tests/support/LogCapture.h"
