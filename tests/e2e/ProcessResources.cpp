@@ -66,11 +66,15 @@ ProcessResources ProcessResources::Settled(pid_t pid, int samples, std::chrono::
   return least;
 }
 
+std::string ProcessResources::counts() const {
+  return std::to_string(threads) + " threads, " + std::to_string(fds) + " fds, " +
+         std::to_string(sharedNames.size()) + " shared-memory names";
+}
+
 std::string ProcessResources::describe() const {
   std::string names;
   for (const auto& name : sharedNames) names += (names.empty() ? "" : " ") + name;
-  return std::to_string(threads) + " threads, " + std::to_string(fds) + " fds, " +
-         std::to_string(sharedNames.size()) + " shared-memory names (" + names + ")";
+  return counts() + " (" + names + ")";
 }
 
 }  // namespace QuorTest

@@ -24,6 +24,8 @@ struct ProcessResources {
   static ProcessResources Settled(pid_t pid, int samples = 6,
                                   std::chrono::milliseconds gap = std::chrono::milliseconds(100));
 
+  // "N threads, N fds, N shared-memory names", and the names.
+  std::string counts() const;
   std::string describe() const;
 };
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,113 +201,174 @@ struct Kind {
 };
 Kind KindOf(int restart) { return {restart % 2 ? SIGTERM : SIGKILL, (restart / 2) % 2 == 1}; }
 
-std::vector<std::string> HostArgs() { return {"--seconds", "3600", "--report-every", "6"}; }
-
-TEST(Restarts, CompositorKilledAndRestarted) {
-  if (!std::filesystem::exists(QuorSystem::Program("quor-compositor"))) GTEST_SKIP() << "no quor-compositor";
-  QuorSystem system;
-  ASSERT_EQ(system.installRuntime(), 0);
-  auto compositor = system.startCompositor(kCompositorArgs);
-  auto host = system.startHost(HostArgs());
-  ASSERT_TRUE(compositor->waitForLine(ComposedSome, kStart, *host)) << compositor->output() << host->output();
-  ASSERT_TRUE(host->waitForLine(PoseWatch(), kStart, *compositor)) << host->output();
-  const ProcessResources before = ProcessResources::Settled(host->pid());
-
-  std::vector<Recovery> recoveries;
-  for (int restart = 0; restart < Restarts(); ++restart) {
-    const Kind kind = KindOf(restart);
-    SCOPED_TRACE("compositor restart " + std::to_string(restart) + ", " + kind.name());
-    host->skipPending();
-    const size_t mark = host->lines().size();
-    compositor->signal(kind.signal);
-    compositor->wait(kEnd);
-    const auto killed = Clock::now();
-    if (!kind.quick) {
-      ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "no"); },
-                                    kCompositorLoss + 500ms + kMargin, *compositor))
-          << compositor->output() << host->output();
-      std::this_thread::sleep_for(500ms);
-    }
-    compositor = system.startCompositor(kCompositorArgs);
-    const auto listening = Clock::now();
-    if (!kind.quick) {
-      ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); },
-                                    kCompositorRecovery + kMargin, *compositor))
-          << compositor->output() << host->output();
-    }
-    ASSERT_TRUE(compositor->waitForLine(ComposedSome, kCompositorRecovery + kMargin, *host))
-        << compositor->output() << host->output();
-    // The poses never depended on the compositor: they moved throughout.
-    ASSERT_TRUE(host->waitForLine(PoseWatch(), kRuntimeRecovery + kMargin, *compositor)) << host->output();
-    Recovery r{kind.name(), Ms(listening - killed), Ms(Clock::now() - listening)};
-    bool noticed = false;
-    for (size_t i = mark; i < host->lines().size(); ++i) noticed |= HostReadyLine(host->lines()[i], "no");
-    std::printf("compositor restart %d (%s): back %.0f ms after the kill, %s, frames composed again after %.0f ms\n",
-                restart + 1, r.kind.c_str(), r.gapMs, noticed ? "noticed as lost" : "not noticed", r.recoveredMs);
-    std::fflush(stdout);
-    recoveries.push_back(r);
+// "name ms, ..." of the longest calls in the host's lines from `from` on.
+std::string CallsSince(const RunningProgram& host, size_t from) {
+  std::map<std::string, double> longest;
+  for (size_t i = from; i < host.lines().size(); ++i) {
+    for (const auto& [name, ms] : ParseCalls(host.lines()[i])) longest[name] = std::max(longest[name], ms);
   }
-  PrintRecoveries("compositor", recoveries);
-  ExpectNothingLeftOver(before, ProcessResources::Settled(host->pid()));
-
-  host->signal(SIGTERM);
-  ASSERT_EQ(host->wait(kEnd), 0) << host->output();
-  ExpectCallsWithinBounds(*host);
+  char text[160];
+  std::snprintf(text, sizeof text, "longest WaitForRenderPose %.1f ms, submit %.1f ms", longest["WaitForRenderPose"],
+                longest["submit"]);
+  return text;
 }
 
-TEST(Restarts, RuntimeKilledAndRestarted) {
-  if (!std::filesystem::exists(QuorSystem::Program("quor-compositor"))) GTEST_SKIP() << "no quor-compositor";
-  QuorSystem system;
-  ASSERT_EQ(system.installRuntime(), 0);
-  auto compositor = system.startCompositor(kCompositorArgs);
-  auto host = system.startHost(HostArgs());
-  ASSERT_TRUE(compositor->waitForLine(ComposedSome, kStart, *host)) << compositor->output() << host->output();
-  ASSERT_TRUE(host->waitForLine(PoseWatch(), kStart, *compositor)) << host->output();
-  auto servicePid = system.runtimePid();
-  ASSERT_TRUE(servicePid) << "the plug-in did not start the runtime service";
-  const ProcessResources before = ProcessResources::Settled(host->pid());
+// The chain with a host that runs until it is told to stop; its services
+// are restarted one at a time.
+class Chain {
+ public:
+  Chain() {
+    if (system_.installRuntime() != 0) throw std::runtime_error("the runtime service cannot be installed");
+    compositor_ = system_.startCompositor(kCompositorArgs);
+    host_ = system_.startHost({"--seconds", "3600", "--report-every", "6"});
+  }
 
-  // The first runtime is the plug-in's service; the later ones are started
-  // here, as a service manager restarts a service.
-  std::unique_ptr<RunningProgram> runtime;
-  std::vector<Recovery> recoveries;
-  for (int restart = 0; restart < Restarts(); ++restart) {
-    const Kind kind = KindOf(restart);
-    SCOPED_TRACE("runtime restart " + std::to_string(restart) + ", " + kind.name());
-    host->skipPending();
-    if (runtime) {
-      runtime->signal(kind.signal);
-      runtime->wait(kEnd);
+  // Frames composed and poses moving; the first runtime is the plug-in's
+  // service, the later ones are started here, as a service manager
+  // restarts a service.
+  void expectRunning() {
+    ASSERT_TRUE(compositor_->waitForLine(ComposedSome, kStart, *host_)) << compositor_->output() << host_->output();
+    ASSERT_TRUE(host_->waitForLine(PoseWatch(), kStart, *compositor_)) << host_->output();
+    servicePid_ = system_.runtimePid();
+    ASSERT_TRUE(servicePid_) << "the plug-in did not start the runtime service";
+  }
+
+  RunningProgram& host() { return *host_; }
+
+  void restartCompositor(Kind kind, Recovery& r) {
+    host_->skipPending();
+    const size_t mark = host_->lines().size();
+    compositor_->signal(kind.signal);
+    compositor_->wait(kEnd);
+    const auto killed = Clock::now();
+    if (!kind.quick) {
+      ASSERT_TRUE(host_->waitForLine([](const auto& l) { return HostReadyLine(l, "no"); },
+                                     kCompositorLoss + 500ms + kMargin, *compositor_))
+          << compositor_->output() << host_->output();
+      std::this_thread::sleep_for(500ms);
+    }
+    compositor_ = system_.startCompositor(kCompositorArgs);
+    const auto listening = Clock::now();
+    if (!kind.quick) {
+      ASSERT_TRUE(host_->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); },
+                                     kCompositorRecovery + kMargin, *compositor_))
+          << compositor_->output() << host_->output();
+    }
+    ASSERT_TRUE(compositor_->waitForLine(ComposedSome, kCompositorRecovery + kMargin, *host_))
+        << compositor_->output() << host_->output();
+    r = {kind.name(), Ms(listening - killed), Ms(Clock::now() - listening)};
+    // The poses never depended on the compositor: they moved throughout.
+    ASSERT_TRUE(host_->waitForLine(PoseWatch(), kRuntimeRecovery + kMargin, *compositor_)) << host_->output();
+    bool noticed = false;
+    for (size_t i = mark; i < host_->lines().size(); ++i) noticed |= HostReadyLine(host_->lines()[i], "no");
+    std::printf("compositor restart (%s): back %.0f ms after the kill, %s, frames composed again after %.0f ms; %s; "
+                "host %s\n",
+                r.kind.c_str(), r.gapMs, noticed ? "noticed as lost" : "not noticed", r.recoveredMs,
+                CallsSince(*host_, mark).c_str(), ProcessResources::Of(host_->pid()).counts().c_str());
+    std::fflush(stdout);
+  }
+
+  void restartRuntime(Kind kind, Recovery& r) {
+    host_->skipPending();
+    const size_t mark = host_->lines().size();
+    if (runtime_) {
+      runtime_->signal(kind.signal);
+      runtime_->wait(kEnd);
     } else {
-      kill(*servicePid, kind.signal);
+      kill(*servicePid_, kind.signal);
       const auto deadline = Clock::now() + kEnd;
-      while (system.runtimePid() && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
-      ASSERT_FALSE(system.runtimePid()) << "the runtime service did not end";
+      while (system_.runtimePid() && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
+      ASSERT_FALSE(system_.runtimePid()) << "the runtime service did not end";
     }
     const auto killed = Clock::now();
     // Slow: long enough for keep-alives to go unanswered, short of the 2 s
     // after which the client would start the service again itself.
     if (!kind.quick) std::this_thread::sleep_for(1s);
-    const uint64_t frozen = LastPoseId(*host);
-    compositor->skipPending();
-    runtime = system.startRuntime();
+    const uint64_t frozen = LastPoseId(*host_);
+    compositor_->skipPending();
+    runtime_ = system_.startRuntime();
     const auto listening = Clock::now();
-    ASSERT_TRUE(host->waitForLine(PoseWatch(frozen), kRuntimeRecovery + kMargin, *compositor)) << host->output();
-    const auto moving = Clock::now();
-    ASSERT_TRUE(compositor->waitForLine(ComposedSome, kRuntimeRecovery + kMargin, *host))
-        << compositor->output() << host->output();
-    Recovery r{kind.name(), Ms(listening - killed), Ms(moving - listening)};
-    std::printf("runtime restart %d (%s): back %.0f ms after the kill, poses moving again after %.0f ms\n",
-                restart + 1, r.kind.c_str(), r.gapMs, r.recoveredMs);
+    ASSERT_TRUE(host_->waitForLine(PoseWatch(frozen), kRuntimeRecovery + kMargin, *compositor_)) << host_->output();
+    r = {kind.name(), Ms(listening - killed), Ms(Clock::now() - listening)};
+    ASSERT_TRUE(compositor_->waitForLine(ComposedSome, kRuntimeRecovery + kMargin, *host_))
+        << compositor_->output() << host_->output();
+    std::printf("runtime restart (%s): back %.0f ms after the kill, poses moving again after %.0f ms; %s; host %s\n",
+                r.kind.c_str(), r.gapMs, r.recoveredMs, CallsSince(*host_, mark).c_str(),
+                ProcessResources::Of(host_->pid()).counts().c_str());
     std::fflush(stdout);
-    recoveries.push_back(r);
+  }
+
+  // Keeps both outputs read for `duration`.
+  void run(std::chrono::milliseconds duration) {
+    host_->waitForLine([](const std::string&) { return false; }, duration, *compositor_);
+  }
+
+  // Stops the host; it must end by itself and within its calls' bounds.
+  void stop() {
+    host_->signal(SIGTERM);
+    ASSERT_EQ(host_->wait(kEnd), 0) << host_->output();
+    ExpectCallsWithinBounds(*host_);
+  }
+
+ private:
+  QuorSystem system_;
+  std::unique_ptr<RunningProgram> compositor_, host_, runtime_;
+  std::optional<int> servicePid_;
+};
+
+TEST(Restarts, CompositorKilledAndRestarted) {
+  if (!std::filesystem::exists(QuorSystem::Program("quor-compositor"))) GTEST_SKIP() << "no quor-compositor";
+  Chain chain;
+  ASSERT_NO_FATAL_FAILURE(chain.expectRunning());
+  const ProcessResources before = ProcessResources::Settled(chain.host().pid());
+  std::vector<Recovery> recoveries(Restarts());
+  for (int restart = 0; restart < Restarts(); ++restart) {
+    SCOPED_TRACE("compositor restart " + std::to_string(restart + 1) + ", " + KindOf(restart).name());
+    ASSERT_NO_FATAL_FAILURE(chain.restartCompositor(KindOf(restart), recoveries[restart]));
+  }
+  PrintRecoveries("compositor", recoveries);
+  ExpectNothingLeftOver(before, ProcessResources::Settled(chain.host().pid()));
+  chain.stop();
+}
+
+TEST(Restarts, RuntimeKilledAndRestarted) {
+  if (!std::filesystem::exists(QuorSystem::Program("quor-compositor"))) GTEST_SKIP() << "no quor-compositor";
+  Chain chain;
+  ASSERT_NO_FATAL_FAILURE(chain.expectRunning());
+  const ProcessResources before = ProcessResources::Settled(chain.host().pid());
+  std::vector<Recovery> recoveries(Restarts());
+  for (int restart = 0; restart < Restarts(); ++restart) {
+    SCOPED_TRACE("runtime restart " + std::to_string(restart + 1) + ", " + KindOf(restart).name());
+    ASSERT_NO_FATAL_FAILURE(chain.restartRuntime(KindOf(restart), recoveries[restart]));
   }
   PrintRecoveries("runtime", recoveries);
-  ExpectNothingLeftOver(before, ProcessResources::Settled(host->pid()));
+  ExpectNothingLeftOver(before, ProcessResources::Settled(chain.host().pid()));
+  chain.stop();
+}
 
-  host->signal(SIGTERM);
-  ASSERT_EQ(host->wait(kEnd), 0) << host->output();
-  ExpectCallsWithinBounds(*host);
+// The soak (./quor soak; not in CI): one host through both services'
+// restarts in turn, frames flowing for QUOR_SOAK_GAP_S seconds (24) between
+// them.
+TEST(Restarts, DISABLED_Soak) {
+  const char* gapText = std::getenv("QUOR_SOAK_GAP_S");
+  const auto gap = std::chrono::milliseconds(static_cast<long>(1000 * (gapText ? std::atof(gapText) : 24.0)));
+  Chain chain;
+  ASSERT_NO_FATAL_FAILURE(chain.expectRunning());
+  const ProcessResources before = ProcessResources::Settled(chain.host().pid());
+  std::vector<Recovery> compositorRecoveries(Restarts()), runtimeRecoveries(Restarts());
+  for (int restart = 0; restart < Restarts(); ++restart) {
+    SCOPED_TRACE("restart " + std::to_string(restart + 1) + ", " + KindOf(restart).name());
+    std::printf("%d of %d: ", restart + 1, Restarts());
+    ASSERT_NO_FATAL_FAILURE(chain.restartCompositor(KindOf(restart), compositorRecoveries[restart]));
+    chain.run(gap / 2);
+    std::printf("%d of %d: ", restart + 1, Restarts());
+    ASSERT_NO_FATAL_FAILURE(chain.restartRuntime(KindOf(restart), runtimeRecoveries[restart]));
+    chain.run(gap / 2);
+  }
+  PrintRecoveries("compositor", compositorRecoveries);
+  PrintRecoveries("runtime", runtimeRecoveries);
+  ExpectNothingLeftOver(before, ProcessResources::Settled(chain.host().pid()));
+  chain.stop();
 }
 
 // Both services answer badly for the whole run. Delays stay below the
