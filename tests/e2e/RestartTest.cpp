@@ -316,40 +316,38 @@ class Chain {
   std::optional<int> servicePid_;
 };
 
-TEST(Restarts, CompositorKilledAndRestarted) {
-  if (!std::filesystem::exists(QuorSystem::Program("quor-compositor"))) GTEST_SKIP() << "no quor-compositor";
+bool HaveCompositor() { return std::filesystem::exists(QuorSystem::Program("quor-compositor")); }
+
+// Restarts one service in each of the kinds in turn, under one host.
+void RestartRepeatedly(const std::string& service, void (Chain::*restart)(Kind, Recovery&)) {
   Chain chain;
   ASSERT_NO_FATAL_FAILURE(chain.expectRunning());
   const ProcessResources before = ProcessResources::Settled(chain.host().pid());
   std::vector<Recovery> recoveries(Restarts());
-  for (int restart = 0; restart < Restarts(); ++restart) {
-    SCOPED_TRACE("compositor restart " + std::to_string(restart + 1) + ", " + KindOf(restart).name());
-    ASSERT_NO_FATAL_FAILURE(chain.restartCompositor(KindOf(restart), recoveries[restart]));
+  for (int i = 0; i < Restarts(); ++i) {
+    SCOPED_TRACE(service + " restart " + std::to_string(i + 1) + ", " + KindOf(i).name());
+    ASSERT_NO_FATAL_FAILURE((chain.*restart)(KindOf(i), recoveries[i]));
   }
-  PrintRecoveries("compositor", recoveries);
+  PrintRecoveries(service, recoveries);
   ExpectNothingLeftOver(before, ProcessResources::Settled(chain.host().pid()));
   chain.stop();
 }
 
+TEST(Restarts, CompositorKilledAndRestarted) {
+  if (!HaveCompositor()) GTEST_SKIP() << "no quor-compositor";
+  RestartRepeatedly("compositor", &Chain::restartCompositor);
+}
+
 TEST(Restarts, RuntimeKilledAndRestarted) {
-  if (!std::filesystem::exists(QuorSystem::Program("quor-compositor"))) GTEST_SKIP() << "no quor-compositor";
-  Chain chain;
-  ASSERT_NO_FATAL_FAILURE(chain.expectRunning());
-  const ProcessResources before = ProcessResources::Settled(chain.host().pid());
-  std::vector<Recovery> recoveries(Restarts());
-  for (int restart = 0; restart < Restarts(); ++restart) {
-    SCOPED_TRACE("runtime restart " + std::to_string(restart + 1) + ", " + KindOf(restart).name());
-    ASSERT_NO_FATAL_FAILURE(chain.restartRuntime(KindOf(restart), recoveries[restart]));
-  }
-  PrintRecoveries("runtime", recoveries);
-  ExpectNothingLeftOver(before, ProcessResources::Settled(chain.host().pid()));
-  chain.stop();
+  if (!HaveCompositor()) GTEST_SKIP() << "no quor-compositor";
+  RestartRepeatedly("runtime", &Chain::restartRuntime);
 }
 
 // The soak (./quor soak; not in CI): one host through both services'
 // restarts in turn, frames flowing for QUOR_SOAK_GAP_S seconds (24) between
 // them.
 TEST(Restarts, DISABLED_Soak) {
+  if (!HaveCompositor()) GTEST_SKIP() << "no quor-compositor";
   const char* gapText = std::getenv("QUOR_SOAK_GAP_S");
   const auto gap = std::chrono::milliseconds(static_cast<long>(1000 * (gapText ? std::atof(gapText) : 24.0)));
   Chain chain;
@@ -375,7 +373,7 @@ TEST(Restarts, DISABLED_Soak) {
 // clients' time-outs; drops and garbage make the clients count the service
 // as lost now and then and come back.
 TEST(Restarts, ServicesThatAnswerLateNotAtAllOrWithGarbage) {
-  if (!std::filesystem::exists(QuorSystem::Program("quor-compositor"))) GTEST_SKIP() << "no quor-compositor";
+  if (!HaveCompositor()) GTEST_SKIP() << "no quor-compositor";
   struct Case {
     const char* name;
     std::vector<std::string> compositor, runtime;
