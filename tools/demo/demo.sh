@@ -183,6 +183,12 @@ if [ -n "$host_seconds" ]; then
     demo_status=1
   fi
 fi
+failed_waits=$(sed -n 's/^quor-host: submits [0-9]*, failed waits \([0-9]*\),.*/\1/p' "$out/host.log" | tail -n 1)
+echo "-- quor-host: ${failed_waits:-?} failed waits for the render pose (waits that left it no pose)"
+echo
+records=$(grep -c . "$out/collector.log" || true)
+error_records=$(grep -cE '^[^ ]+ Error |\[QUOR Native\] Error' "$out/collector.log" || true)
+echo "-- the log collector received $records lines, $error_records of them error lines"
 echo
 echo "-- error lines the log collector received"
 # Each distinct line once, with how often it came, without time and program.
