@@ -28,10 +28,12 @@ class RegionSwapLock {
   // As lock(), but gives up after `limit`; false when it did.
   bool lockFor(std::chrono::milliseconds limit) noexcept { return lockUntil(std::chrono::steady_clock::now() + limit); }
   // As lock(), but gives up at `deadline` (after a few quick tries even when
-  // it has passed); false when it did.
+  // it has passed); false when it did. Past the deadline it only pauses: a
+  // yield costs a whole time slice on a loaded machine, and a flip of many
+  // layers whose locks are all held would pay that for each of them.
   bool lockUntil(std::chrono::steady_clock::time_point deadline) noexcept {
     for (uint32_t attempt = 0; !try_lock(); ++attempt) {
-      if (attempt >= kPauseSteps + kYieldSteps && std::chrono::steady_clock::now() >= deadline) return false;
+      if (attempt >= kPauseSteps && std::chrono::steady_clock::now() >= deadline) return false;
       backOff(attempt);
     }
     return true;

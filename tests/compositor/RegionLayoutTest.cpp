@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compositor/QuorCompositorClient.h"
+#include "common/logging/LogStream.h"
 #include "ipc/contracts/RegionSwapLock.h"
 #include "tests/support/LogCapture.h"
 
@@ -102,6 +103,10 @@ TEST(SwapLock, HeldLocksShareOneLimit) {
     layer->view = &region;
     layers.push_back(layer);
   }
+  // The logger starts at its first line (its socket, its threads): started
+  // here, so the time measured is the flip's alone, which a sanitizer build
+  // on a loaded machine otherwise stretched past the bound.
+  Quor::LogStream(Quor::LogLevel::Debug, "swap lock test");
   QuorTest::LogCapture::instance().collect();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Quor::swapBuffers(layers).size(), 8u);

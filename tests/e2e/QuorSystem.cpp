@@ -37,8 +37,10 @@ QuorSystem::~QuorSystem() {
 
 std::filesystem::path QuorSystem::Program(const std::string& name) { return BuildDir() / "bin" / name; }
 
-int QuorSystem::installRuntime() {
-  RunningProgram install(Program("quor-runtime"), {"--install", "QuorRuntime"});
+int QuorSystem::installRuntime(const std::vector<std::string>& options) {
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"--install", "QuorRuntime"});
+  RunningProgram install(Program("quor-runtime"), args);
   int status = install.wait(std::chrono::seconds(10));
   installed_ = status == 0;
   return status;
@@ -79,6 +81,19 @@ std::unique_ptr<RunningProgram> QuorSystem::startCompositor(const std::vector<st
     writeConfig();
   }
   throw std::runtime_error("quor-compositor did not start:\n" + output);
+}
+
+std::unique_ptr<RunningProgram> QuorSystem::startRuntime(const std::vector<std::string>& options) {
+  std::vector<std::string> args{"--port", std::to_string(runtimePort_)};
+  args.insert(args.end(), options.begin(), options.end());
+  auto runtime = std::make_unique<RunningProgram>(Program("quor-runtime"), args);
+  const std::string listening = "listening on tcp://127.0.0.1:" + std::to_string(runtimePort_);
+  if (runtime->waitForLine([&](const std::string& line) { return line.find(listening) != std::string::npos; },
+                           std::chrono::seconds(30))) {
+    return runtime;
+  }
+  runtime->wait(std::chrono::seconds(10));
+  throw std::runtime_error("quor-runtime did not start:\n" + runtime->output());
 }
 
 std::unique_ptr<RunningProgram> QuorSystem::startHost(const std::vector<std::string>& args) {

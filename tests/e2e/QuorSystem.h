@@ -29,8 +29,13 @@ class QuorSystem {
   static std::filesystem::path Program(const std::string& name);
 
   // quor-runtime installed as the service QuorRuntime (not started: the
-  // plug-in starts it). Returns the install's exit status.
-  int installRuntime();
+  // plug-in starts it), with `options` (its fault options). Returns the
+  // install's exit status.
+  int installRuntime(const std::vector<std::string>& options = {});
+  // quor-runtime started directly on this system's port with `options`, as
+  // a restarted service; returns once it listens. Throws
+  // std::runtime_error if it cannot start.
+  std::unique_ptr<RunningProgram> startRuntime(const std::vector<std::string>& options = {});
   // The pid of the running service, if it runs.
   std::optional<int> runtimePid() const;
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -91,9 +92,24 @@ std::optional<std::string> RunningProgram::waitForLine(const std::function<bool(
 }
 
 void RunningProgram::skipPending() {
+  readPending();
+  matched_ = lines_.size();
+}
+
+void RunningProgram::readPending() {
   while (readSome(std::chrono::milliseconds(0))) {
   }
-  matched_ = lines_.size();
+}
+
+std::optional<std::string> RunningProgram::waitForLine(const std::function<bool(const std::string&)>& match,
+                                                       std::chrono::milliseconds timeout, RunningProgram& other) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    other.readPending();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    auto line = waitForLine(match, std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(20)));
+    if (line || left.count() <= 0 || (out_ < 0 && matched_ >= lines_.size())) return line;
+  }
 }
 
 void RunningProgram::drain(std::chrono::milliseconds timeout) {

@@ -30,6 +30,12 @@ class RunningProgram {
   // Reads what the program has written so far and offers none of it to
   // later waits.
   void skipPending();
+  // Reads what the program has written so far, for later waits: a program
+  // whose output nobody reads blocks once its pipe is full.
+  void readPending();
+  // Waits as waitForLine does while reading `other`'s output all along.
+  std::optional<std::string> waitForLine(const std::function<bool(const std::string&)>& match,
+                                         std::chrono::milliseconds timeout, RunningProgram& other);
   // Every line read so far.
   const std::vector<std::string>& lines() const { return lines_; }
   // Lines still unread are read until the program closes its stdout or the

@@ -5,8 +5,10 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/host/HostRunner.h"
@@ -218,6 +220,48 @@ TEST(HostRunner, KeepsItsRefreshWhenWaitsReturnAtOnce) {
   EXPECT_EQ(Count("submit"), 29);
   // 30 frames of at least 11.1 ms each; spinning takes a few ms in all.
   EXPECT_GE(stats.seconds, 30 * 0.0111 * 0.95);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace QuorHost;
+
+std::atomic<int> gSlowWaits{0};
+std::atomic<int> gSlowReadies{0};
+// The third wait and the second readiness query take their time.
+void UNITY_INTERFACE_API SlowWait(int) {
+  if (++gSlowWaits == 3) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+}
+UnityRenderingEvent SlowWaitPtr() { return SlowWait; }
+Quor_ErrorCode SlowReady(bool* ready) {
+  if (++gSlowReadies == 2) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  *ready = true;
+  return Quor_ErrorCode_None;
+}
+
+TEST(HostRunner, TimesTheLongestOfEachCall) {
+  PluginExports plugin{Load,   Unload,  DestroyResources, ResetState, SlowReady, GetLayer,  GetIdealSize,
+                       SetLeft, SetRight, SetPose,          LastPose,   SubmitPtr, SlowWaitPtr};
+  HostOptions options;
+  options.frames = 5;
+  options.quiet = true;
+  UnityHost host(options.renderer);
+  std::atomic<bool> stop{false};
+  HostStats stats;
+  {
+    HostRunner runner(options, plugin, host, nullptr);
+    stats = runner.run(stop);
+  }
+  EXPECT_GE(stats.calls.longestMs(QuorHost::Call::WaitForRenderPose), 40);
+  EXPECT_GE(stats.calls.longestMs(QuorHost::Call::isCompositorReady), 25);
+  EXPECT_LT(stats.calls.longestMs(QuorHost::Call::Submit), 25) << "a slow call was counted for another";
+  EXPECT_GE(stats.calls.longestMs(QuorHost::Call::UnityPluginUnload), 0);
+  EXPECT_LT(stats.calls.longestMs(QuorHost::Call::resetState), 0) << "never called";
+  const std::string summary = stats.summary();
+  EXPECT_NE(summary.find("quor-host: longest calls: UnityPluginLoad "), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("resetState"), std::string::npos) << summary;
 }
 
 }  // namespace

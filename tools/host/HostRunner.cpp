@@ -71,7 +71,7 @@ HostStats HostRunner::run(const std::atomic<bool>& stop) {
 }
 
 void HostRunner::scriptThread(const std::atomic<bool>& stop) {
-  plugin_.UnityPluginLoad(host_.interfaces());
+  timed(Call::UnityPluginLoad, [&] { plugin_.UnityPluginLoad(host_.interfaces()); });
   const auto start = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   for (uint64_t frame = 0;; ++frame) {
@@ -113,7 +113,7 @@ void HostRunner::scriptThread(const std::atomic<bool>& stop) {
   std::printf("quor-host: frames ended after %llu frames%s\n", static_cast<unsigned long long>(stats_.frames),
               options_.unload ? ", unloading the plug-in" : "");
   std::fflush(stdout);
-  if (options_.unload) plugin_.UnityPluginUnload();
+  if (options_.unload) timed(Call::UnityPluginUnload, [&] { plugin_.UnityPluginUnload(); });
   std::lock_guard lock(mutex_);
   quit_ = true;
   changed_.notify_all();
@@ -123,27 +123,27 @@ void HostRunner::act(HostAction action, uint64_t frame) {
   say("frame %llu: %s", static_cast<unsigned long long>(frame), ActionName(action));
   switch (action) {
     case HostAction::Shutdown:
-      host_.sendDeviceEvent(kUnityGfxDeviceEventShutdown);
+      timed(Call::DeviceEvent, [&] { host_.sendDeviceEvent(kUnityGfxDeviceEventShutdown); });
       forgetLayers();
       break;
     case HostAction::BeforeReset:
-      host_.sendDeviceEvent(kUnityGfxDeviceEventBeforeReset);
+      timed(Call::DeviceEvent, [&] { host_.sendDeviceEvent(kUnityGfxDeviceEventBeforeReset); });
       break;
     case HostAction::AfterReset:
-      host_.sendDeviceEvent(kUnityGfxDeviceEventAfterReset);
+      timed(Call::DeviceEvent, [&] { host_.sendDeviceEvent(kUnityGfxDeviceEventAfterReset); });
       break;
     case HostAction::Initialize:
-      host_.sendDeviceEvent(kUnityGfxDeviceEventInitialize);
+      timed(Call::DeviceEvent, [&] { host_.sendDeviceEvent(kUnityGfxDeviceEventInitialize); });
       // A new client comes without the old one's layers: asked for again
       // (an entry the plug-in kept answers with its id at no cost).
       forgetLayers();
       break;
     case HostAction::ResetState:
-      plugin_.resetState();
+      timed(Call::resetState, [&] { plugin_.resetState(); });
       forgetLayers();
       break;
     case HostAction::DestroyResources:
-      plugin_.destroyResources();
+      timed(Call::destroyResources, [&] { plugin_.destroyResources(); });
       forgetLayers();
       break;
   }
@@ -167,7 +167,7 @@ void HostRunner::prepareFrame(uint64_t frame) {
   }
 
   bool ready = false;
-  Quor_ErrorCode code = plugin_.isCompositorReady(&ready);
+  Quor_ErrorCode code = timed(Call::isCompositorReady, [&] { return plugin_.isCompositorReady(&ready); });
   std::optional<bool> now;
   if (code == Quor_ErrorCode_None) now = ready;
   if (!readyKnown_ || now != ready_) {
@@ -179,7 +179,7 @@ void HostRunner::prepareFrame(uint64_t frame) {
   }
   if (!(now && *now)) ++stats_.notReadyFrames;
 
-  if (frame > 0 && code == Quor_ErrorCode_None && AllZero(plugin_.getLastPose())) ++stats_.failedWaits;
+  if (frame > 0 && code == Quor_ErrorCode_None && AllZero(lastPose())) ++stats_.failedWaits;
 
   for (auto& layer : layers_) {
     if (layer.id != -1) continue;
@@ -191,13 +191,13 @@ void HostRunner::prepareFrame(uint64_t frame) {
     std::memset(&info, 0, sizeof info);
     info.type = layer.type;
     info.alphaMode = 0;  // Auto: the base layer opaque, overlays blended
-    layer.id = plugin_.getLayerForCreateInfo(&info);
+    layer.id = timed(Call::getLayerForCreateInfo, [&] { return plugin_.getLayerForCreateInfo(&info); });
     if (layer.id == -1) {
       ++stats_.layerRequestsFailed;
       continue;
     }
     int32_t size[2] = {0, 0};
-    plugin_.getIdealLayerDimensions(layer.id, size);
+    timed(Call::getIdealLayerDimensions, [&] { plugin_.getIdealLayerDimensions(layer.id, size); });
     say("frame %llu: layer %s: id %d, ideal size %d x %d", static_cast<unsigned long long>(frame),
         LayerName(layer.type), layer.id, size[0], size[1]);
     if (size[0] < 1 || size[1] < 1) {
@@ -217,19 +217,20 @@ void HostRunner::prepareFrame(uint64_t frame) {
     }
   }
 
-  renderPose_ = plugin_.getLastPose();
+  renderPose_ = lastPose();
   if (options_.reportEvery && frame % options_.reportEvery == 0) {
     const Pose& p = renderPose_;
     say("frame %llu: render pose id %llu, time %llu, orientation %.4f %.4f %.4f %.4f, position %.3f %.3f %.3f",
         static_cast<unsigned long long>(frame), static_cast<unsigned long long>(p.frameId),
         static_cast<unsigned long long>(p.timestamp), p.orientation[0], p.orientation[1], p.orientation[2],
         p.orientation[3], p.position[0], p.position[1], p.position[2]);
+    say("frame %llu: longest calls: %s", static_cast<unsigned long long>(frame), stats_.calls.takeRecent().c_str());
   }
   for (auto& layer : layers_) {
     if (layer.id == -1) continue;
-    plugin_.setLeftEyeTexture(layer.id, layer.texture[0]);
-    plugin_.setRightEyeTexture(layer.id, layer.texture[1]);
-    plugin_.setPoseForSubmit(layer.id, &renderPose_);
+    timed(Call::setLeftEyeTexture, [&] { plugin_.setLeftEyeTexture(layer.id, layer.texture[0]); });
+    timed(Call::setRightEyeTexture, [&] { plugin_.setRightEyeTexture(layer.id, layer.texture[1]); });
+    timed(Call::setPoseForSubmit, [&] { plugin_.setPoseForSubmit(layer.id, &renderPose_); });
   }
 }
 
@@ -297,7 +298,7 @@ void HostRunner::renderFrame() {
   const auto drawn = Clock::now();
   for (auto& layer : layers_) {
     if (layer.id == -1 || !posed) continue;
-    plugin_.getSubmitFunctionPtr()(layer.id);
+    timed(Call::Submit, [&] { plugin_.getSubmitFunctionPtr()(layer.id); });
     ++stats_.submits;
     submitted = true;
   }
@@ -306,7 +307,7 @@ void HostRunner::renderFrame() {
     Sample(stats_.drawMs, drawn - start);
     Sample(stats_.submitMs, waitStart - drawn);
   }
-  plugin_.getWfrpFunctionPtr()(0);
+  timed(Call::WaitForRenderPose, [&] { plugin_.getWfrpFunctionPtr()(0); });
   const auto waitEnd = Clock::now();
   Sample(stats_.waitMs, waitEnd - waitStart);
   frameSubmitted_ = submitted;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tools/host/EyeWorker.h"
@@ -56,6 +57,13 @@ class HostRunner {
   void renderFrame();
   void drawLayer(Layer& layer, SceneKind kind);
   void say(const char* format, ...);
+  template <class F>
+  decltype(auto) timed(Call call, F&& body) {
+    return stats_.calls.time(call, std::forward<F>(body));
+  }
+  Pose lastPose() {
+    return timed(Call::getLastPose, [&] { return plugin_.getLastPose(); });
+  }
 
   const HostOptions& options_;
   const PluginExports& plugin_;

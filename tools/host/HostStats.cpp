@@ -36,6 +36,8 @@ std::string HostStats::summary() const {
                 static_cast<unsigned long long>(unposedFrames),
                 static_cast<unsigned long long>(notReadyFrames), static_cast<unsigned long long>(layerRequestsFailed));
   out += line;
+  const std::string longest = calls.longest();
+  if (!longest.empty()) out += "quor-host: longest calls: " + longest + "\n";
   if (memory.totalKiB >= 0) {
     std::snprintf(line, sizeof line,
                   "quor-host: resident memory %.1f MiB: private %.1f MiB (of it the host's eye images %.1f MiB), "

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/CallTimes.h"
+
 namespace QuorHost {
 
 // The process's resident memory in KiB: all of it, and its private
@@ -30,10 +32,10 @@ struct HostStats {
   uint64_t readyChanges = 0;
   uint64_t eyeBufferBytes = 0;  // the host's own pixel buffers and textures
   ResidentMemory memory;        // read after the last frame, before the unload
+  CallTimes calls;              // the longest time in each export and callback
 
   // The summary lines, each starting with "quor-host: ".
   std::string summary() const;
 };
-
 
 }  // namespace QuorHost
