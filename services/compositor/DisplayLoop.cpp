@@ -12,6 +12,7 @@
 #include "common/platform/Text.h"
 #include "compositor/RegionSwapLock.h"
 #include "services/compositor/PngWriter.h"
+#include "tools/trace/TraceWriter.h"
 
 namespace QuorCompositor {
 
@@ -39,10 +40,16 @@ int64_t Percentile(std::vector<int64_t> values, double percentile) {
 
 DisplayLoop::DisplayLoop(const CompositorOptions& options, ClientRegistry& registry, Composer& composer,
                          std::function<void(const std::string&)> say, std::function<void(const std::string&)> report)
-    : options_(options), registry_(registry), composer_(composer), say_(std::move(say)), report_(std::move(report)) {}
+    : options_(options), registry_(registry), composer_(composer), say_(std::move(say)), report_(std::move(report)) {
+  if (!options_.tracePath.empty()) {
+    QuorTrace::TraceWriter::instance().setPath(options_.tracePath);
+    tracing_ = true;
+  }
+}
 
 DisplayLoop::~DisplayLoop() {
   for (auto& [pid, signal] : signals_) closeSignal(signal);
+  if (tracing_) QuorTrace::TraceWriter::instance().close();
 }
 
 void DisplayLoop::closeSignal(Signal& signal) {
@@ -115,7 +122,14 @@ void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state,
     state.stats.recordEmpty();
     return;
   }
-  state.stats.record(frame, takenNs - (left.timestampNs ? left.timestampNs : right.timestampNs));
+  const int64_t latencyNs = takenNs - (left.timestampNs ? left.timestampNs : right.timestampNs);
+  const uint64_t repeatedBefore = state.stats.repeated();
+  state.stats.record(frame, latencyNs);
+  if (tracing_) {
+    const bool repeated = state.stats.repeated() != repeatedBefore;
+    QuorTrace::TraceWriter::instance().record(repeated ? "repeated frame" : "new frame", QuorTrace::Phase::Instant,
+                                              "frame", static_cast<int64_t>(frame), "latency_us", latencyNs / 1000);
+  }
 }
 
 bool DisplayLoop::stillComposed(const LayerEntry& layer, LayerState& state) {
@@ -189,12 +203,23 @@ void DisplayLoop::refresh(int64_t nowNs) {
   composer_.begin();
   std::vector<uint64_t> handles;
   std::vector<std::string> keys;
+  QuorTrace::TraceWriter& trace = QuorTrace::TraceWriter::instance();
+  if (tracing_) {
+    trace.record("refresh", QuorTrace::Phase::Begin, "refresh", static_cast<int64_t>(refreshes_ + 1), "layers",
+                 static_cast<int64_t>(snapshot.layers.size()));
+  }
   for (const auto& layer : snapshot.layers) {
     LayerState& state = layers_[layer->guid];
     state.processId = layer->processId;
     // A replaced client's layer keeps nothing open: its textures go from
     // the cache with the handles not named here.
-    if (stillComposed(*layer, state)) composeLayer(*layer, state, handles, keys);
+    if (!stillComposed(*layer, state)) continue;
+    if (tracing_) {
+      trace.record("compose", QuorTrace::Phase::Begin, "process", static_cast<int64_t>(layer->processId), "type",
+                   layer->settings.clientType);
+    }
+    composeLayer(*layer, state, handles, keys);
+    if (tracing_) trace.record("compose", QuorTrace::Phase::End, 0, 0);
   }
   composer_.retainOnly(handles, keys);
   // The clients are woken once this refresh is composed, so that the frame
@@ -202,6 +227,7 @@ void DisplayLoop::refresh(int64_t nowNs) {
   // (woken at the start instead, a client's frame waits most of a period:
   // one layer's median latency went from about 4 to about 10 ms).
   signalClients(snapshot);
+  if (tracing_) trace.record("refresh", QuorTrace::Phase::End, 0, 0);
   ++refreshes_;
   if (options_.snapshotEvery > 0 && refreshes_ % static_cast<uint64_t>(options_.snapshotEvery) == 0) writeSnapshot();
 }

@@ -389,7 +389,7 @@ TEST(CompositorProgram, ComposesLayersSideBySide) {
 
   compositor.signal(SIGTERM);
   EXPECT_EQ(compositor.wait(10s), 0);
-  EXPECT_NE(compositor.output().find("layer " + base.guid + ": composed"), std::string::npos) << compositor.output();
+  EXPECT_NE(compositor.output().find("layer " + base.guid + ": shown "), std::string::npos) << compositor.output();
   for (Layer* layer : {&overlay, &opaque, &base}) {
     UnmapViewOfFile(layer->region);
     CloseHandle(layer->mapping);
