@@ -7,6 +7,8 @@
 #include <optional>
 #include <sstream>
 
+#include "bench/report/TextLines.h"
+
 namespace QuorBenchReport {
 namespace {
 
@@ -85,12 +87,8 @@ FrameSeries FrameSeries::FromTrace(std::string_view trace) {
   FrameSeries series;
   std::optional<double> firstUs, lastIncrementUs;
   std::vector<std::pair<double, double>> latency, intervals;  // (ts us, ms)
-  size_t start = 0;
-  while (start < trace.size()) {
-    size_t end = trace.find('\n', start);
-    if (end == std::string_view::npos) end = trace.size();
-    const std::string_view line = trace.substr(start, end - start);
-    start = end + 1;
+  TextLines lines(trace);
+  for (std::string_view line; lines.next(line);) {
     const auto ts = NumberField(line, "ts");
     if (!ts) continue;  // metadata, brackets
     if (!firstUs || *ts < *firstUs) firstUs = *ts;

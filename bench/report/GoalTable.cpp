@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "bench/report/TextLines.h"
+
 namespace QuorBenchReport {
 namespace {
 
@@ -57,12 +59,8 @@ std::string Goal::verdict(const Machine& machine) const {
 }
 
 std::string GoalTable::add(const std::string& program, std::string_view output) {
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string_view::npos) end = output.size();
-    const std::string_view line = output.substr(start, end - start);
-    start = end + 1;
+  TextLines lines(output);
+  for (std::string_view line; lines.next(line);) {
     if (!line.starts_with("goal\t")) continue;
     // goal, what, value, limit, unit, met|missed
     const std::vector<std::string_view> fields = SplitTabs(line);
