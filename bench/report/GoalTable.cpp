@@ -30,6 +30,7 @@ bool ParseNumber(std::string_view text, double& out) {
 std::string Figure(double value, const std::string& unit) {
   char text[64];
   if (unit == "x") std::snprintf(text, sizeof text, "%.2fx", value);
+  else if (value >= 100) std::snprintf(text, sizeof text, "%.0f %s", value, unit.c_str());
   else std::snprintf(text, sizeof text, "%.3g %s", value, unit.c_str());
   return text;
 }
