@@ -3,6 +3,7 @@
 // across the runs set against its limit, with what the machine was doing.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,10 +16,11 @@ struct Machine {
   double loadAtStart = 0;   // one-minute load average when the run began
   std::string pinnedCpus;   // the cores the programs ran on ("" unpinned)
   int pinnedCount = 0;
+  double peakLoad = 0;      // the highest one-minute load when a program started
   // Busy enough that a missed goal says more about the others' work than
-  // about this code: the runnable load exceeds the cores the run left free
-  // to the rest of the machine.
-  bool loaded() const { return cores > 0 && loadAtStart > cores - pinnedCount; }
+  // about this code: the runnable load, at the start or when any program
+  // started, exceeds the cores the run left free to the rest of the machine.
+  bool loaded() const { return cores > 0 && std::max(loadAtStart, peakLoad) > cores - pinnedCount; }
 };
 
 struct Goal {

@@ -3,7 +3,7 @@
 // run.
 //
 //   quor-bench-report --out REPORT.md --cores N --load L [--cpus LIST --pinned N]
-//                     [--runs N] [--trace TRACE.json --chart CHART.svg]
+//                     [--peak-load L] [--runs N] [--trace TRACE.json --chart CHART.svg]
 //                     [--failed "PROGRAM ..."] PROGRAM=OUTPUT ...
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     else if (arg == "--load") machine.loadAtStart = std::atof(value().c_str());
     else if (arg == "--cpus") machine.pinnedCpus = value();
     else if (arg == "--pinned") machine.pinnedCount = std::atoi(value().c_str());
+    else if (arg == "--peak-load") machine.peakLoad = std::atof(value().c_str());
     else if (arg == "--runs") runs = std::atoi(value().c_str());
     else if (arg.starts_with("--")) return Fail("unknown option " + arg);
     else {
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
   std::snprintf(line, sizeof line, "Machine: %d cores online, one-minute load %.1f when the run began", machine.cores,
                 machine.loadAtStart);
   report << line;
+  if (machine.peakLoad > 0) {
+    std::snprintf(line, sizeof line, ", at most %.1f when a program started", machine.peakLoad);
+    report << line;
+  }
   if (!machine.pinnedCpus.empty()) report << "; the benchmarks ran pinned to cores " << machine.pinnedCpus;
   if (runs > 0) report << "; each program ran " << runs << (runs == 1 ? " time" : " times");
   report << ". Every figure is a median measured against its baseline in the same run; the table gives the "

@@ -25,6 +25,7 @@ GoalTable ThreeRuns(double a, double b, double c) {
 TEST(GoalTable, TakesTheMedianOfTheRunsAndJudgesItAgainstTheLimit) {
   const Machine quiet{15, 2.0, "11-14", 4};
   const Machine busy{15, 30.0, "11-14", 4};
+  const Machine busyLater{15, 2.0, "11-14", 4, 25.0};  // the others started after the run
   struct Case {
     double a, b, c;
     const Machine& machine;
@@ -34,6 +35,7 @@ TEST(GoalTable, TakesTheMedianOfTheRunsAndJudgesItAgainstTheLimit) {
       {1.26, 1.30, 1.10, quiet, "borderline"},  // median over, one run under
       {1.26, 1.30, 1.40, quiet, "missed"},
       {1.26, 1.30, 1.40, busy, "over on a loaded machine"},
+      {1.26, 1.30, 1.40, busyLater, "over on a loaded machine"},
       {1.00, 1.10, 1.20, busy, "met"},  // load never turns a met goal into anything else
   };
   for (const Case& c : cases) {
