@@ -1,6 +1,7 @@
 #include "bench/BenchMedians.h"
 
 #include <algorithm>
+#include <cstdio>
 
 BenchMedians& BenchMedians::instance() {
   static BenchMedians medians;
@@ -41,4 +42,10 @@ std::optional<BenchMedians::Ratio> BenchMedians::ratio(const std::string& name, 
   const auto baseline = find(base);
   if (!value || !baseline) return std::nullopt;
   return Ratio{*value, *baseline, *value / *baseline};
+}
+
+void BenchMedians::Goal(const std::string& what, double value, double limit, const std::string& unit) {
+  std::printf("goal\t%s\t%.4g\t%.4g\t%s\t%s\n", what.c_str(), value, limit, unit.c_str(),
+              value <= limit ? "met" : "missed");
+  std::fflush(stdout);
 }

@@ -38,6 +38,14 @@ class BenchMedians {
               const std::string& counter);
   void set(const std::string& name, double median);
 
+  // The line of one goal that `./quor bench` gathers into its report, printed
+  // after the benchmark's own words: "goal<TAB>what<TAB>value<TAB>limit<TAB>
+  // unit<TAB>met|missed", met when the value is at most the limit. `what`
+  // names the figure, its baseline and the size it ran with, in words.
+  static void Goal(const std::string& what, double value, double limit, const std::string& unit);
+  // The same for a ratio against its baseline ("x" the unit).
+  static void Goal(const std::string& what, const Ratio& ratio, double limit) { Goal(what, ratio.ratio, limit, "x"); }
+
   std::optional<double> find(const std::string& name) const;
   // Both medians, when both were measured (a filtered run measures fewer).
   std::optional<Ratio> ratio(const std::string& name, const std::string& base) const;

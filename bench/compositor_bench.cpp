@@ -3,10 +3,13 @@
 // 1. submitGroup of one layer with two 1440 x 1600 eyes against a live
 //    quor-compositor, against the two copies alone (the backend's copy of
 //    the same host textures into shared render textures) measured in the same
-//    run. Goal: at most 1.2x, so the bookkeeping costs little.
+//    run. Goal: at most 1.2x, so the bookkeeping costs little; and at most
+//    1.3x twice the device's own copy path of one eye (EyeDraw), so that the
+//    module's two-eye submit costs little more than the bytes it moves.
 // 2. quor-compositor at 90 Hz with two client processes of two layers each
 //    (a base layer and a blended overlay): its own time per refresh and the
-//    frames it repeated, from its statistics at exit.
+//    frames it repeated, from its statistics at exit. Goal with blended
+//    overlays: median and p99 within the 11.1 ms frame.
 #include <benchmark/benchmark.h>
 #include <d3d11.h>
 #include <fcntl.h>
@@ -32,6 +35,7 @@
 #include "bench/BenchDrive.h"
 #include "bench/BenchMedians.h"
 #include "bench/BenchRun.h"
+#include "bench/EyeDraw.h"
 #include "bench/EyePattern.h"
 #include "compositor/QuorCompositorClient.h"
 #include "headset/ClientHeadset.h"
@@ -168,7 +172,14 @@ void BM_SubmitGroup(benchmark::State& state) {
       backend->createRenderTexture(kEyeWidth, kEyeHeight, Quor::SharedTextureAccess::Write),
       backend->createRenderTexture(kEyeWidth, kEyeHeight, Quor::SharedTextureAccess::Write)};
 
-  std::vector<double> submitMs, copyMs;
+  // The device's own copy path of one eye, outside the module.
+  QuorBench::EyeDraw deviceCopy(QuorBench::Kind::Copy);
+  if (!deviceCopy.Ok()) {
+    state.SkipWithError("no device copy path");
+    return;
+  }
+
+  std::vector<double> submitMs, copyMs, deviceMs;
   for (auto _ : state) {
     auto start = Clock::now();
     if (client->submitGroup(&info, 1) != QuorPublic::ErrorCode::None) {
@@ -192,10 +203,19 @@ void BM_SubmitGroup(benchmark::State& state) {
     }
     backend->RestoreState();
     copyMs.push_back(BenchMedians::ElapsedMs(start));
+
+    start = Clock::now();
+    if (!deviceCopy.DrawAndWait()) {
+      state.SkipWithError("the device's copy failed");
+      break;
+    }
+    deviceMs.push_back(BenchMedians::ElapsedMs(start));
   }
   auto& medians = BenchMedians::instance();
   medians.record(state, "submitGroup", submitMs, "submitGroup_median_ms");
   medians.record(state, "copies", copyMs, "copies_median_ms");
+  medians.record(state, "deviceCopy", deviceMs, "device_copy_median_ms");
+  if (const auto one = medians.find("deviceCopy")) medians.set("twoDeviceCopies", 2 * *one);
 }
 BENCHMARK(BM_SubmitGroup)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -226,7 +246,7 @@ int RunClient(double seconds, bool overlayBlends) {
 
 struct RefreshResult {
   double medianMs = 0, p99Ms = 0;
-  unsigned long long composed = 0, repeated = 0;
+  unsigned long long shown = 0, repeated = 0;
 };
 RefreshResult gRefresh[2];
 
@@ -251,9 +271,9 @@ void BM_CompositorRefresh(benchmark::State& state) {
       result.medianMs = std::stod(match[1]);
       result.p99Ms = std::stod(match[2]);
     }
-    const std::regex layerLine("composed ([0-9]+), repeated ([0-9]+)");
+    const std::regex layerLine("shown ([0-9]+): [0-9]+ new, ([0-9]+) repeated");
     for (auto it = std::sregex_iterator(out.begin(), out.end(), layerLine); it != std::sregex_iterator(); ++it) {
-      result.composed += std::stoull((*it)[1]);
+      result.shown += std::stoull((*it)[1]);
       result.repeated += std::stoull((*it)[2]);
     }
     state.counters["refresh_median_ms"] = result.medianMs;
@@ -274,13 +294,31 @@ int main(int argc, char** argv) {
   if (const auto r = BenchMedians::instance().ratio("submitGroup", "copies")) {
     std::printf("submitGroup of two %ux%u eyes: median %.2f ms, the two copies alone %.2f ms, ratio %.2f (goal <= 1.2) %s\n",
                 kEyeWidth, kEyeHeight, r->value, r->base, r->ratio, r->ratio <= 1.2 ? "OK" : "OVER");
+    BenchMedians::Goal("submitGroup of two " + std::to_string(kEyeWidth) + "x" + std::to_string(kEyeHeight) +
+                           " eyes, against the module's two copies alone",
+                       *r, 1.2);
   }
+  if (const auto r = BenchMedians::instance().ratio("submitGroup", "twoDeviceCopies")) {
+    std::printf("submitGroup of two %ux%u eyes: median %.2f ms, twice the device's one-eye copy path %.2f ms, ratio "
+                "%.2f (goal <= 1.3) %s\n",
+                kEyeWidth, kEyeHeight, r->value, r->base, r->ratio, r->ratio <= 1.3 ? "OK" : "OVER");
+    BenchMedians::Goal("submitGroup of two " + std::to_string(kEyeWidth) + "x" + std::to_string(kEyeHeight) +
+                           " eyes, against twice the device's one-eye copy path",
+                       *r, 1.3);
+  }
+  constexpr double kFrameMs = 1000.0 / 90.0;
   for (int blend = 0; blend < 2; ++blend) {
     const RefreshResult& r = gRefresh[blend];
-    if (!r.composed) continue;
-    std::printf("quor-compositor at 90 Hz, two clients of a base layer and an overlay (%s): time per refresh median "
-                "%.2f ms, p99 %.2f ms (budget 11.11 ms); %llu layer frames composed, %llu repeated\n",
-                blend ? "blended" : "blending disabled", r.medianMs, r.p99Ms, r.composed, r.repeated);
+    if (!r.shown) continue;
+    std::printf("quor-compositor at 90 Hz, two clients of a base layer and an overlay (%s), %ux%u eyes: time per "
+                "refresh median %.2f ms, p99 %.2f ms (budget %.2f ms); layers shown by %llu refreshes, %llu of them "
+                "repeated a frame\n",
+                blend ? "blended" : "blending disabled", kEyeWidth, kEyeHeight, r.medianMs, r.p99Ms, kFrameMs, r.shown,
+                r.repeated);
+    if (blend) {
+      BenchMedians::Goal("quor-compositor refresh with two blended overlays, median", r.medianMs, kFrameMs, "ms");
+      BenchMedians::Goal("quor-compositor refresh with two blended overlays, p99", r.p99Ms, kFrameMs, "ms");
+    }
   }
   return 0;
 }

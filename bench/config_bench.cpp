@@ -81,5 +81,6 @@ int main(int argc, char** argv) {
   const bool ok = r->value <= 300.0;
   std::printf("\nconfig read: median %.1f ns, baseline %.1f ns, ratio %.2fx; goal <= 300 ns: %s\n", r->value, r->base,
               r->ratio, ok ? "met" : "NOT MET");
-  return ok ? 0 : 1;
+  BenchMedians::Goal("configuration getter for a key already read", r->value, 300.0, "ns");
+  return 0;
 }

@@ -158,10 +158,13 @@ int main(int argc, char** argv) {
   if (const auto r = medians.ratio("pose", "copy")) {
     std::printf("GetHmdPose: median %.3f us (goal <= 1), memcpy of 784 bytes under a mutex %.3f us, ratio %.2f (goal <= 3) %s\n",
                 r->value, r->base, r->ratio, r->ratio <= 3 && r->value <= 1 ? "OK" : "OVER");
+    BenchMedians::Goal("GetHmdPose with a live runtime", r->value, 1.0, "us");
+    BenchMedians::Goal("GetHmdPose, against a locked memcpy of the 784-byte record", *r, 3.0);
   }
   if (const auto r = medians.ratio("runtime", "echo")) {
     std::printf("RUNTIMEINFO: median %.1f us, raw REP echo %.1f us, ratio %.2f (goal <= 1.3) %s\n", r->value, r->base,
                 r->ratio, r->ratio <= 1.3 ? "OK" : "OVER");
+    BenchMedians::Goal("RUNTIMEINFO answered by quor-runtime, against a raw REP echo", *r, 1.3);
   }
   // A start that failed left -1, which kill would take for every process.
   if (runtime > 0) {

@@ -143,5 +143,6 @@ int main(int argc, char** argv) {
   const bool ok = r->ratio <= 1.15;
   std::printf("\nPNG decode 1024 x 1024 RGBA: module %.2f ms, direct libpng %.2f ms, ratio %.3fx; goal <= 1.15x: %s\n",
               r->value, r->base, r->ratio, ok ? "met" : "NOT MET");
-  return ok ? 0 : 1;
+  BenchMedians::Goal("PNG decode of a 1024 x 1024 RGBA image, against libpng directly", *r, 1.15);
+  return 0;
 }

@@ -57,5 +57,7 @@ int main(int argc, char** argv) {
   if (!r) return 0;  // filtered out
   std::printf("SendLog median %.0f ns (goal <= 2000 ns); raw zmq_send median %.0f ns; ratio %.2f (goal <= 2.00)\n",
               r->value, r->base, r->ratio);
-  return r->value <= 2000.0 && r->ratio <= 2.0 ? 0 : 1;
+  BenchMedians::Goal("SendLog of a 100-byte Debug line, no collector", r->value, 2000.0, "ns");
+  BenchMedians::Goal("SendLog, against a raw zmq_send of the same bytes", *r, 2.0);
+  return 0;
 }

@@ -211,5 +211,6 @@ int main(int argc, char** argv) {
   const bool ok = r->ratio <= 1.1;
   std::printf("\ncopy path 1440x1600: module median %.1f us, direct %.1f us, ratio %.3fx; goal <= 1.1x: %s\n", r->value,
               r->base, r->ratio, ok ? "met" : "NOT MET");
-  return ok ? 0 : 1;
+  BenchMedians::Goal("module copy path, one 1440x1600 eye, against the device's own copy path", *r, 1.1);
+  return 0;
 }

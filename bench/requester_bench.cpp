@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
   if (const auto r = BenchMedians::instance().ratio("requester", "raw")) {
     std::printf("requester round trip: median %.1f us, raw REQ/REP %.1f us, ratio %.2f (goal <= 1.25) %s\n", r->value,
                 r->base, r->ratio, r->ratio <= 1.25 ? "OK" : "OVER");
+    BenchMedians::Goal("RemoteRequester round trip, against a raw REQ/REP round trip", *r, 1.25);
   }
   return 0;
 }

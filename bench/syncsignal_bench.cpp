@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
   if (const auto r = BenchMedians::instance().ratio("signal", "raw")) {
     std::printf("sync signal wake-up across processes: median %.1f us (goal <= 50) %s; bare event %.1f us, ratio %.2f\n",
                 r->value, r->value <= 50.0 ? "OK" : "OVER", r->base, r->ratio);
+    BenchMedians::Goal("sync signal waking a waiter in another process", r->value, 50.0, "us");
   }
   return 0;
 }

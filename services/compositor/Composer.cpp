@@ -56,6 +56,11 @@ Composer::Composer(int eyeWidth, int eyeHeight) : eyeWidth_(eyeWidth), eyeHeight
     std::memcpy(luid_.data() + 4, &desc.AdapterLuid.HighPart, 4);
   }
 
+  // Without the 11.1 context a refresh clears the whole image at its start.
+  if (FAILED(context_->QueryInterface(__uuidof(ID3D11DeviceContext1), reinterpret_cast<void**>(context1_.put())))) {
+    context1_ = {};
+  }
+
   D3D11_TEXTURE2D_DESC desc{};
   desc.Width = static_cast<UINT>(2 * eyeWidth);
   desc.Height = static_cast<UINT>(eyeHeight);
@@ -154,8 +159,12 @@ Composer::~Composer() {
 }
 
 void Composer::begin() {
-  const float black[4] = {0.f, 0.f, 0.f, 1.f};
-  context_->ClearRenderTargetView(displayTarget_.get(), black);
+  if (context1_) {
+    clearPending_[0] = clearPending_[1] = true;
+  } else {
+    const float black[4] = {0.f, 0.f, 0.f, 1.f};
+    context_->ClearRenderTargetView(displayTarget_.get(), black);
+  }
   ID3D11RenderTargetView* target = displayTarget_.get();
   context_->OMSetRenderTargets(1, &target, nullptr);
   const UINT stride = sizeof(Vertex), offset = 0;
@@ -223,7 +232,20 @@ bool Composer::drawCopy(const std::string& key, int eye, bool blend) {
   return true;
 }
 
+void Composer::clearEye(int eye) {
+  clearPending_[eye] = false;
+  const float black[4] = {0.f, 0.f, 0.f, 1.f};
+  const D3D11_RECT half{eye * eyeWidth_, 0, (eye + 1) * eyeWidth_, eyeHeight_};
+  context1_->ClearView(displayTarget_.get(), black, &half, 1);
+}
+
 void Composer::draw(ID3D11ShaderResourceView* view, int eye, bool blend) {
+  // An opaque draw of the full-eye quad writes every pixel of the eye, alpha
+  // included: what a clear would have left there is overwritten anyway.
+  if (clearPending_[eye]) {
+    if (blend) clearEye(eye);
+    else clearPending_[eye] = false;
+  }
   D3D11_VIEWPORT viewport{static_cast<float>(eye * eyeWidth_), 0.f, static_cast<float>(eyeWidth_),
                           static_cast<float>(eyeHeight_), 0.f, 1.f};
   context_->RSSetViewports(1, &viewport);
@@ -249,6 +271,9 @@ void Composer::retainOnly(const std::vector<uint64_t>& live, const std::vector<s
 }
 
 std::vector<uint8_t> Composer::readDisplay() {
+  for (int eye = 0; eye < 2; ++eye) {
+    if (clearPending_[eye]) clearEye(eye);
+  }
   context_->CopyResource(staging_.get(), display_.get());
   D3D11_MAPPED_SUBRESOURCE mapped{};
   Check(context_->Map(staging_.get(), 0, D3D11_MAP_READ, 0, &mapped), "Map(staging)");

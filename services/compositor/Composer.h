@@ -5,6 +5,7 @@
 #pragma once
 
 #include <d3d11.h>
+#include <d3d11_1.h>
 
 #include <array>
 #include <cstdint>
@@ -27,7 +28,10 @@ class Composer {
   // The LUID of the device's adapter: LowPart then HighPart, 8 bytes.
   std::array<uint8_t, 8> adapterLuid() const { return luid_; }
 
-  // Clears the display image to opaque black.
+  // Starts a refresh of the display image: each eye is opaque black unless
+  // an opaque draw covers it. The clear itself waits for the first blended
+  // draw into the eye (or the read of the display), so that an eye an opaque
+  // layer covers is not written twice.
   void begin();
   // Draws the shared texture `handle` into the eye's half (0 left, 1 right).
   // False when the handle names no texture this device can open.
@@ -56,12 +60,15 @@ class Composer {
   };
   Opened* open(uint64_t handle);
   void draw(ID3D11ShaderResourceView* view, int eye, bool blend);
+  void clearEye(int eye);
 
   int eyeWidth_;
   int eyeHeight_;
   std::array<uint8_t, 8> luid_{};
   ComRef<ID3D11Device> device_;
   ComRef<ID3D11DeviceContext> context_;
+  ComRef<ID3D11DeviceContext1> context1_;  // clears one eye; null: whole-image clears
+  bool clearPending_[2] = {false, false};
   ComRef<ID3D11Texture2D> display_;
   ComRef<ID3D11RenderTargetView> displayTarget_;
   ComRef<ID3D11Texture2D> staging_;

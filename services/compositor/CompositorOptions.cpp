@@ -68,6 +68,10 @@ std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, 
       auto text = reader.value();
       if (!text || text->empty()) error = "option --snapshot needs a path";
       else options.snapshotPath = *text;
+    } else if (arg == "--trace") {
+      auto text = reader.value();
+      if (!text || text->empty()) error = "option --trace needs a path";
+      else options.tracePath = *text;
     } else if (arg == "--snapshot-every") {
       error = integer(options.snapshotEvery, 1, 1 << 30);
     } else if (arg == "--delay-ms") {
@@ -102,6 +106,8 @@ std::string UsageText() {
          "  --stats-interval S   print statistics every S seconds (0: only at exit)\n"
          "  --snapshot PATH      write the display image as PNG at exit\n"
          "  --snapshot-every N   ... and every N refreshes\n"
+         "  --trace PATH         write the refreshes and compositions as a trace-event\n"
+         "                       JSON timeline (the clock of the module's trace hooks)\n"
          "  --quiet              no line per request\n"
          "Fault injection:\n"
          "  --delay-ms N         answer every request N ms late\n"

@@ -17,6 +17,7 @@ struct CompositorOptions {
   double statsIntervalS = 0.0;  // 0: statistics only at exit
   std::string snapshotPath;     // empty: no snapshot
   int snapshotEvery = 0;        // 0: the snapshot is written at exit
+  std::string tracePath;        // empty: no timeline of the refreshes
   // Fault injection.
   int delayMs = 0;       // every reply this much late
   int dropEvery = 0;     // every Nth request is never answered

@@ -13,6 +13,7 @@
 #include "common/platform/Text.h"
 #include "ipc/contracts/RegionSwapLock.h"
 #include "services/compositor/PngWriter.h"
+#include "tools/trace/TraceWriter.h"
 
 namespace QuorCompositor {
 
@@ -40,10 +41,16 @@ int64_t Percentile(std::vector<int64_t> values, double percentile) {
 
 DisplayLoop::DisplayLoop(const CompositorOptions& options, ClientRegistry& registry, Composer& composer,
                          std::function<void(const std::string&)> say, std::function<void(const std::string&)> report)
-    : options_(options), registry_(registry), composer_(composer), say_(std::move(say)), report_(std::move(report)) {}
+    : options_(options), registry_(registry), composer_(composer), say_(std::move(say)), report_(std::move(report)) {
+  if (!options_.tracePath.empty()) {
+    QuorTrace::TraceWriter::instance().setPath(options_.tracePath);
+    tracing_ = true;
+  }
+}
 
 DisplayLoop::~DisplayLoop() {
   for (auto& [pid, signal] : signals_) closeSignal(signal);
+  if (tracing_) QuorTrace::TraceWriter::instance().close();
 }
 
 void DisplayLoop::closeSignal(Signal& signal) {
@@ -119,7 +126,16 @@ void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state,
   // The stamp is the client's word: one that is no moment of this clock up
   // to now (a damaged slot) gives no latency, rather than an overflow.
   const int64_t stampNs = left.timestampNs ? left.timestampNs : right.timestampNs;
-  state.stats.record(frame, stampNs > 0 && stampNs <= takenNs ? std::optional<int64_t>(takenNs - stampNs) : std::nullopt);
+  const std::optional<int64_t> latencyNs =
+      stampNs > 0 && stampNs <= takenNs ? std::optional<int64_t>(takenNs - stampNs) : std::nullopt;
+  const uint64_t repeatedBefore = state.stats.repeated();
+  state.stats.record(frame, latencyNs);
+  if (tracing_) {
+    const bool repeated = state.stats.repeated() != repeatedBefore;
+    QuorTrace::TraceWriter::instance().record(repeated ? "repeated frame" : "new frame", QuorTrace::Phase::Instant,
+                                              "frame", static_cast<int64_t>(frame), "latency_us",
+                                              latencyNs ? *latencyNs / 1000 : -1);
+  }
 }
 
 bool DisplayLoop::stillComposed(const LayerEntry& layer, LayerState& state) {
@@ -193,12 +209,23 @@ void DisplayLoop::refresh(int64_t nowNs) {
   composer_.begin();
   std::vector<uint64_t> handles;
   std::vector<std::string> keys;
+  QuorTrace::TraceWriter& trace = QuorTrace::TraceWriter::instance();
+  if (tracing_) {
+    trace.record("refresh", QuorTrace::Phase::Begin, "refresh", static_cast<int64_t>(refreshes_ + 1), "layers",
+                 static_cast<int64_t>(snapshot.layers.size()));
+  }
   for (const auto& layer : snapshot.layers) {
     LayerState& state = layers_[layer->guid];
     state.processId = layer->processId;
     // A replaced client's layer keeps nothing open: its textures go from
     // the cache with the handles not named here.
-    if (stillComposed(*layer, state)) composeLayer(*layer, state, handles, keys);
+    if (!stillComposed(*layer, state)) continue;
+    if (tracing_) {
+      trace.record("compose", QuorTrace::Phase::Begin, "process", static_cast<int64_t>(layer->processId), "type",
+                   layer->settings.clientType);
+    }
+    composeLayer(*layer, state, handles, keys);
+    if (tracing_) trace.record("compose", QuorTrace::Phase::End, 0, 0);
   }
   composer_.retainOnly(handles, keys);
   // The clients are woken once this refresh is composed, so that the frame
@@ -206,6 +233,7 @@ void DisplayLoop::refresh(int64_t nowNs) {
   // (woken at the start instead, a client's frame waits most of a period:
   // one layer's median latency went from about 4 to about 10 ms).
   signalClients(snapshot);
+  if (tracing_) trace.record("refresh", QuorTrace::Phase::End, 0, 0);
   ++refreshes_;
   if (options_.snapshotEvery > 0 && refreshes_ % static_cast<uint64_t>(options_.snapshotEvery) == 0) writeSnapshot();
 }

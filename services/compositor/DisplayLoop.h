@@ -73,6 +73,7 @@ class DisplayLoop {
   std::function<void(const std::string&)> report_;
   std::map<std::string, LayerState> layers_;  // by GUID; kept after a layer goes, for the statistics
   std::map<uint64_t, Signal> signals_;        // by process id
+  bool tracing_ = false;  // the refreshes go to the trace file too
   uint64_t refreshes_ = 0;
   std::vector<int64_t> refreshNs_;
 };

@@ -7,7 +7,7 @@
 namespace QuorCompositor {
 
 void FrameStatistics::record(uint64_t frameNumber, std::optional<int64_t> latencyNs) {
-  ++composed_;
+  ++shown_;
   if (haveLast_ && frameNumber == lastFrame_) {
     ++repeated_;
   } else if (latencyNs && latencies_.size() < kMaxSamples) {
@@ -28,8 +28,9 @@ int64_t FrameStatistics::latencyPercentileNs(double percentile) const {
 
 std::string FrameStatistics::summary() const {
   char text[160];
-  std::snprintf(text, sizeof text, "composed %llu, repeated %llu, latency median %.2f ms, p99 %.2f ms",
-                static_cast<unsigned long long>(composed_), static_cast<unsigned long long>(repeated_),
+  std::snprintf(text, sizeof text, "shown %llu: %llu new, %llu repeated, latency median %.2f ms, p99 %.2f ms",
+                static_cast<unsigned long long>(shown_), static_cast<unsigned long long>(newFrames()),
+                static_cast<unsigned long long>(repeated_),
                 static_cast<double>(latencyPercentileNs(50)) / 1e6, static_cast<double>(latencyPercentileNs(99)) / 1e6);
   return text;
 }

@@ -129,7 +129,7 @@ TEST_F(LiveCompositorTest, FramesArriveInTheDisplayImage) {
   EXPECT_EQ(compositor->wait(10s), 0);
   const std::string out = compositor->output();
   EXPECT_NE(out.find("process " + std::to_string(GetCurrentProcessId())), std::string::npos) << out;
-  EXPECT_NE(out.find("composed"), std::string::npos) << out;
+  EXPECT_NE(out.find(": shown "), std::string::npos) << out;
 }
 
 // The compositor is killed: the render thread's calls keep returning and the

@@ -361,7 +361,6 @@ TEST(CompositorProgram, ComposesLayersSideBySide) {
   Layer opaque = announce(131072, true);
   Layer base = announce(0, false);
   Quor::SyncSignal frameSync = Quor::CreateSyncSignal(overlay.guid + "_frameSync");
-  submit(base, {200, 0, 0, 255}, {0, 0, 200, 255}, 1);
   submit(overlay, {0, 200, 0, 128}, {0, 200, 0, 0}, 1);
   auto shows = [&](QuorTest::Rgba left, QuorTest::Rgba right) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -377,6 +376,11 @@ TEST(CompositorProgram, ComposesLayersSideBySide) {
     }
     return false;
   };
+  // The overlay alone blends over opaque black, never over an earlier
+  // refresh's image or the texture's first contents (alpha 0).
+  EXPECT_TRUE(shows({0, 100, 0, 255}, {0, 0, 0, 255}));
+  EXPECT_EQ(QuorTest::ReadPng(snapshot).at(8, 8)[3], 255);
+  submit(base, {200, 0, 0, 255}, {0, 0, 200, 255}, 1);
   EXPECT_TRUE(shows({100, 100, 0, 255}, {0, 0, 200, 255}));
   EXPECT_EQ(frameSync.wait(1000), Quor::SyncWaitResult::Signaled);
 
@@ -389,7 +393,7 @@ TEST(CompositorProgram, ComposesLayersSideBySide) {
 
   compositor.signal(SIGTERM);
   EXPECT_EQ(compositor.wait(10s), 0);
-  EXPECT_NE(compositor.output().find("layer " + base.guid + ": composed"), std::string::npos) << compositor.output();
+  EXPECT_NE(compositor.output().find("layer " + base.guid + ": shown "), std::string::npos) << compositor.output();
   for (Layer* layer : {&overlay, &opaque, &base}) {
     UnmapViewOfFile(layer->region);
     CloseHandle(layer->mapping);

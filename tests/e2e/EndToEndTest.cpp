@@ -47,18 +47,20 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-// "layer <guid>: composed N, repeated R, ..." in the compositor's
+// "layer <guid>: shown N: M new, R repeated, ..." in the compositor's
 // statistics: N refreshes showed a frame of the layer, R of them the same
-// frame as the refresh before.
+// frame as the refresh before (the words must add up: M = N - R).
 struct LayerStats {
   std::string guid;
   long composed = 0, repeated = 0;
 };
 std::optional<LayerStats> ParseLayerStats(const std::string& line) {
-  static const std::regex pattern(R"(layer ([0-9A-Za-z-]+): composed ([0-9]+), repeated ([0-9]+))");
+  static const std::regex pattern(R"(layer ([0-9A-Za-z-]+): shown ([0-9]+): ([0-9]+) new, ([0-9]+) repeated)");
   std::smatch match;
   if (!std::regex_search(line, match, pattern)) return std::nullopt;
-  return LayerStats{match[1], std::stol(match[2]), std::stol(match[3])};
+  LayerStats stats{match[1], std::stol(match[2]), std::stol(match[4])};
+  if (std::stol(match[3]) != stats.composed - stats.repeated) return std::nullopt;
+  return stats;
 }
 // A layer of which new frames were composed.
 bool ComposedSome(const std::string& line) {

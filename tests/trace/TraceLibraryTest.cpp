@@ -118,8 +118,12 @@ std::map<int, ThreadTrace> CheckTrace(const JsonValue& root) {
     }
     EXPECT_EQ(ph->string, std::string(1, ExpectedPhase(name->string))) << name->string;
     EXPECT_EQ(event.find("ts")->kind, JsonValue::Kind::Number);
-    EXPECT_EQ(args->find("a")->kind, JsonValue::Kind::Number);
-    EXPECT_EQ(args->find("b")->kind, JsonValue::Kind::Number);
+    // The wait's arguments are named for what they are, the others neutrally.
+    const bool wait = name->string == "logWaitForRenderPose_End";
+    for (const char* arg : {wait ? "result" : "a", wait ? "elapsed_ns" : "b"}) {
+      const JsonValue* value = args->find(arg);
+      EXPECT_TRUE(value && value->kind == JsonValue::Kind::Number) << name->string << " " << arg;
+    }
     if (ph->string == "i") {
       EXPECT_EQ(event.find("s")->string, "t");
     }
@@ -198,8 +202,8 @@ TEST_F(TraceLibrary, TwoThreadsWriteOneValidFileWithBalancedSpans) {
         EXPECT_EQ(args.find("b")->number, -round);
       }
       if (hook == "logWaitForRenderPose_End") {
-        EXPECT_EQ(args.find("a")->number, 1);
-        EXPECT_EQ(args.find("b")->number, 1000 + round);
+        EXPECT_EQ(args.find("result")->number, 1);
+        EXPECT_EQ(args.find("elapsed_ns")->number, 1000 + round);
         ++round;
       }
     }

@@ -6,27 +6,33 @@
 # plug-in. Everything it starts is stopped again; the composed display image
 # and the logs stay in <build>/demo/.
 #
-#   tools/demo/demo.sh [BUILD_DIR] [--opengl]
+#   tools/demo/demo.sh [--trace] [--opengl] [BUILD_DIR]
 #   QUOR_DEMO_SECONDS (default 5), QUOR_DEMO_LAYERS (default base; base,overlay
-#   adds a blended overlay layer)
-#   --opengl: the host is quor-gl-host, an OpenGL engine that submits its
-#   eye textures through the compositor client's OpenGL path (one base layer)
+#   adds a blended overlay layer), QUOR_DEMO_OUT (default <build>/demo)
+#
+# --opengl: the host is quor-gl-host, an OpenGL engine that submits its eye
+# textures through the compositor client's OpenGL path (one base layer).
+# --trace installs the tracing library where the module looks for it and
+# writes the run's timeline, the module's trace hooks and the compositor's
+# refreshes on one clock, to trace.json beside the logs.
 set -euo pipefail
 
-build=${1:-build}
-shift || true
+trace=0
 opengl=0
+build=build
 for arg in "$@"; do
   case "$arg" in
+    --trace) trace=1 ;;
     --opengl) opengl=1 ;;
-    *) echo "demo: unknown argument '$arg' (usage: demo.sh [BUILD_DIR] [--opengl])" >&2; exit 2 ;;
+    -*) echo "demo: unknown option '$arg' (usage: demo.sh [--trace] [--opengl] [BUILD_DIR])" >&2; exit 2 ;;
+    *) build=$arg ;;
   esac
 done
 seconds=${QUOR_DEMO_SECONDS:-5}
 layers=${QUOR_DEMO_LAYERS:-base}
 bin="$build/bin"
 plugin="$build/lib/libQuorUnityFuncs.so"
-out="$build/demo"
+out=${QUOR_DEMO_OUT:-$build/demo}
 host_program=quor-host
 if [ "$opengl" = 1 ]; then
   host_program=quor-gl-host
@@ -40,13 +46,17 @@ for program in quor-log-collector quor-compositor quor-runtime "$host_program"; 
   fi
 done
 [ -f "$plugin" ] || { echo "demo: $plugin is missing: build first (./quor build)" >&2; exit 1; }
+if [ "$trace" = 1 ] && [ ! -f "$build/lib/libquor-trace.so" ]; then
+  echo "demo: $build/lib/libquor-trace.so is missing: build first (./quor build)" >&2
+  exit 1
+fi
 
 # A C: drive of its own, so the demo's configuration, service definition and
 # logs touch nothing else on the machine.
 drive=$(mktemp -d "${TMPDIR:-/tmp}/quor-demo-XXXXXX")
 export QUOR_DRIVE_C="$drive"
 mkdir -p "$out"
-rm -f "$out"/*.log "$out/composed.png"
+rm -f "$out"/*.log "$out/composed.png" "$out"/trace*.json
 
 pids=()
 demo_status=0
@@ -112,11 +122,20 @@ if [ "$layers" != "base" ] && [ "$layers" != "overlay" ]; then
   echo "COMPOSITOR_CLIENT_SYNC_SUBMIT=false" >>"$config_dir/QuorVR.config"
 fi
 
+compositor_trace=()
+if [ "$trace" = 1 ]; then
+  # The module loads the library only when nobody but its owner (or the
+  # administrator) can write it: the install gives it that access.
+  install -m 0755 "$build/lib/libquor-trace.so" "$config_dir/TraceEventsWinImpl.so"
+  echo "ALLOW_TRACE_LOGGING=true" >>"$config_dir/QuorVR.config"
+  compositor_trace=(--trace "$out/trace-compositor.json")
+fi
+
 echo "== QUOR demo: ${seconds} s, compositor port $compositor_port, runtime port $runtime_port, log port $log_port"
 
 "$bin/quor-log-collector" >"$out/collector.log" 2>&1 &
 pids+=($!)
-"$bin/quor-compositor" --snapshot "$out/composed.png" >"$out/compositor.log" 2>&1 &
+"$bin/quor-compositor" --snapshot "$out/composed.png" "${compositor_trace[@]}" >"$out/compositor.log" 2>&1 &
 compositor=$!
 pids+=($compositor)
 "$bin/quor-runtime" --install QuorRuntime >"$out/runtime-install.log" 2>&1 || {
@@ -133,10 +152,10 @@ done
 
 if [ "$opengl" = 1 ]; then
   echo "-- quor-gl-host: OpenGL, layer base"
-  "$bin/quor-gl-host" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
+  QUOR_TRACE_FILE="$out/trace-host.json" "$bin/quor-gl-host" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
 else
   echo "-- quor-host: Direct3D 11, layers $layers"
-  "$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
+  QUOR_TRACE_FILE="$out/trace-host.json" "$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
 fi
 host=$!
 pids+=($host)
@@ -166,29 +185,28 @@ sed -n '/statistics:/,$p' "$out/compositor.log"
 echo
 # The host's own time for its frames (the nominal time if it printed none).
 host_seconds=$(sed -n "s/^$host_program: frames [0-9]* in \\([0-9.]*\\) s.*/\\1/p" "$out/host.log" | tail -n 1)
-# Per layer: C refreshes showed a frame of it, R of them the frame of the
-# refresh before; latency median L ms (below 0 when the compositor's clock
-# for it started before the frame was flipped).
-layer_stats=$(sed -n 's/.*layer \([^:]*\): composed \([0-9]*\), repeated \([0-9]*\), latency median \(-\{0,1\}[0-9.]*\) ms.*/\1 \2 \3 \4/p' \
+# Per layer: S refreshes showed a frame of it, N of them a new one and R the
+# frame of the refresh before; latency median L ms (below 0 when the
+# compositor's clock for it started before the frame was flipped).
+stats_line='layer \([^:]*\): shown \([0-9]*\): \([0-9]*\) new, \([0-9]*\) repeated'
+layer_stats=$(sed -n "s/.*${stats_line}, latency median \(-\{0,1\}[0-9.]*\) ms.*/\1 \2 \3 \4 \5/p" \
   "$out/compositor.log")
-if [ "$(grep -c 'layer [^:]*: composed' "$out/compositor.log" || true)" != "$(grep -c . <<<"$layer_stats" || true)" ]; then
+if [ "$(grep -c 'layer [^:]*: shown' "$out/compositor.log" || true)" != "$(grep -c . <<<"$layer_stats" || true)" ]; then
   echo "demo: the compositor's statistics of some layer could not be read: see $out/compositor.log" >&2
   demo_status=1
 fi
-while read -r guid composed repeated latency; do
+while read -r guid shown new repeated latency; do
   [ -n "$guid" ] || continue
-  new=$((composed - repeated))
-  share=$(awk -v n="$new" -v c="$composed" 'BEGIN { if (c > 0) printf "%.1f", 100 * n / c; else print "0" }')
+  share=$(awk -v n="$new" -v c="$shown" 'BEGIN { if (c > 0) printf "%.1f", 100 * n / c; else print "0" }')
   rate=$(awk -v n="$new" -v s="${host_seconds:-$seconds}" 'BEGIN { printf "%.1f", n / s }')
-  echo "-- layer $guid: $new new frames composed, $repeated refreshes repeated a frame ($share% of the refreshes showing the layer composed a new frame), $rate new frames per second, latency from slot time stamp to composition median $latency ms"
+  echo "-- layer $guid: shown by $shown refreshes: $new new frames ($share%), $repeated repeated the frame before; $rate new frames per second; latency from slot time stamp to composition median $latency ms"
 done <<<"$layer_stats"
 if [ "$host_status" -ne 0 ]; then
   echo "demo: $host_program failed (exit $host_status): see $out/host.log" >&2
   demo_status=1
 fi
-if ! sed -n 's/.*layer [^:]*: composed \([0-9]*\), repeated \([0-9]*\),.*/\1 \2/p' "$out/compositor.log" |
-  awk '$1 > $2 { found = 1 } END { exit !found }'; then
-  echo "demo: the compositor composed no frame of the host" >&2
+if ! sed -n "s/.*${stats_line}.*/\3/p" "$out/compositor.log" | awk '$1 > 0 { found = 1 } END { exit !found }'; then
+  echo "demo: the compositor showed no new frame of the host" >&2
   demo_status=1
 fi
 # The counts above are the compositor's over its refreshes that showed the
@@ -196,7 +214,7 @@ fi
 # (refreshes that repeat the host's last frame while it unloads and exits
 # would count as frames the host failed to deliver).
 if [ -n "$host_seconds" ]; then
-  longest=$(sed -n 's/.*layer [^:]*: composed \([0-9]*\),.*/\1/p' "$out/compositor.log" | sort -n | tail -n 1)
+  longest=$(sed -n "s/.*${stats_line}.*/\2/p" "$out/compositor.log" | sort -n | tail -n 1)
   # 90 Hz, the compositor's default, with room for the start and the stop.
   if [ -n "$longest" ] && ! awk -v c="$longest" -v s="$host_seconds" 'BEGIN { exit !(c <= s * 90 * 1.03 + 5) }'; then
     echo "demo: the compositor counted $longest refreshes for a host that ran $host_seconds s: its counts cover more than the host's frames" >&2
@@ -256,6 +274,33 @@ for name in $leftover; do
 done
 if [ "$ours" = 0 ]; then echo "-- shared memory: nothing left behind by the demo"; else demo_status=1; fi
 if [ "$others" -gt 0 ]; then echo "-- ($others shared-memory names of other programs on this machine appeared meanwhile)"; fi
+if [ "$trace" = 1 ]; then
+  # One file of both timelines: each is a trace-event array ("[", one event
+  # a line ending in a comma but the last, "]", which a crash may have cut).
+  {
+    echo "["
+    first=1
+    for part in "$out/trace-host.json" "$out/trace-compositor.json"; do
+      [ -s "$part" ] || continue
+      body=$(sed -e '1{/^\[$/d}' -e '/^\]$/d' "$part" | sed -e '$s/,$//')
+      [ -n "$body" ] || continue
+      [ "$first" = 1 ] || echo ","
+      printf '%s\n' "$body"
+      first=0
+    done
+    echo "]"
+  } >"$out/trace.json"
+  for part in host compositor; do
+    if [ ! -s "$out/trace-$part.json" ]; then
+      echo "demo: the $part wrote no timeline (see $out/$part.log and $out/collector.log)" >&2
+      demo_status=1
+    fi
+  done
+  rm -f "$out/trace-host.json" "$out/trace-compositor.json"
+  echo "-- timeline of the run: $out/trace.json (open it in ui.perfetto.dev or chrome://tracing)"
+fi
+echo "-- logs: $out/collector.log (everything the log collector received), $out/compositor.log," \
+  "$out/host.log, $out/runtime.log (the runtime service), $out/runtime-install.log"
 if [ -f "$out/composed.png" ]; then
   echo "-- composed display image: $out/composed.png"
 else

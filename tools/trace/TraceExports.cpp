@@ -41,6 +41,18 @@ constexpr bool EndsArePaired() {
   return true;
 }
 
+// The one hook whose arguments mean something: the wait's result (0 no wait,
+// the compositor being away; 1 signalled; 3 timed out) and its time. The
+// others pass what they were given under neutral names.
+struct ArgNames {
+  const char* a;
+  const char* b;
+};
+constexpr ArgNames ArgNamesOf(std::string_view name) {
+  if (name == "logWaitForRenderPose_End") return {"result", "elapsed_ns"};
+  return {"a", "b"};
+}
+
 static_assert(kHookNames.size() == 42);
 static_assert(EndsArePaired());
 static_assert(PhaseOf("logGetIOD") == Phase::Begin && PhaseOf("logGetIOD_End") == Phase::End);
@@ -54,7 +66,8 @@ static_assert(PhaseOf("logInitialise") == Phase::Instant && PhaseOf("logGetGazeV
   extern "C" __attribute__((visibility("default"))) void name(int64_t a, int64_t b) noexcept { \
     static constexpr char kName[] = #name;                                                    \
     static constexpr QuorTrace::Phase kPhase = QuorTrace::PhaseOf(kName);                     \
-    QuorTrace::TraceWriter::instance().record(kName, kPhase, a, b);                           \
+    static constexpr QuorTrace::ArgNames kArgs = QuorTrace::ArgNamesOf(kName);                \
+    QuorTrace::TraceWriter::instance().record(kName, kPhase, kArgs.a, a, kArgs.b, b);         \
   }
 QUOR_TRACE_HOOKS(QUOR_TRACE_EXPORT)
 #undef QUOR_TRACE_EXPORT

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace QuorTrace {
 namespace {
@@ -71,6 +72,16 @@ TraceWriter& TraceWriter::instance() noexcept {
 }
 
 void TraceWriter::record(const char* name, Phase phase, int64_t a, int64_t b) noexcept {
+  record(name, phase, "a", a, "b", b);
+}
+
+void TraceWriter::setPath(std::string path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  path_ = std::move(path);
+}
+
+void TraceWriter::record(const char* name, Phase phase, const char* nameA, int64_t a, const char* nameB,
+                         int64_t b) noexcept {
   // Taken before the lock, so that waiting for another thread's append does
   // not shift this event.
   const int64_t ts = MonotonicNs();
@@ -82,9 +93,9 @@ void TraceWriter::record(const char* name, Phase phase, int64_t a, int64_t b) no
     char event[320];
     int length = std::snprintf(event, sizeof event,
                                ",\n{\"name\":\"%s\",\"cat\":\"quor\",\"ph\":\"%c\",%s\"ts\":%" PRId64 ".%03d,"
-                               "\"pid\":%d,\"tid\":%d,\"args\":{\"a\":%" PRId64 ",\"b\":%" PRId64 "}}",
+                               "\"pid\":%d,\"tid\":%d,\"args\":{\"%s\":%" PRId64 ",\"%s\":%" PRId64 "}}",
                                name, char(phase), phase == Phase::Instant ? "\"s\":\"t\"," : "", ts / 1000,
-                               int(ts % 1000), int(pid_), int(tid), a, b);
+                               int(ts % 1000), int(pid_), int(tid), nameA, a, nameB, b);
     if (length <= 0 || size_t(length) >= sizeof event) return;
     buffer_.append(event, size_t(length));
     if (buffer_.size() >= kFlushBytes) flushLocked();
@@ -113,7 +124,7 @@ void TraceWriter::close() noexcept {
 bool TraceWriter::openLocked() {
   if (fd_ >= 0) return true;
   if (failed_) return false;
-  const std::string path = TraceFilePath();
+  const std::string path = path_.empty() ? TraceFilePath() : path_;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     failed_ = true;

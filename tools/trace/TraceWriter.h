@@ -23,6 +23,12 @@ class TraceWriter {
   // Any thread. Appends one event to the buffer, opening the file at the
   // first event; `name` must be a JSON-safe text (the hook names are).
   void record(const char* name, Phase phase, int64_t a, int64_t b) noexcept;
+  // The same with the arguments' names (JSON-safe texts too), for events
+  // whose arguments a reader of the timeline should not have to look up.
+  void record(const char* name, Phase phase, const char* nameA, int64_t a, const char* nameB, int64_t b) noexcept;
+
+  // The file to write instead of TraceFilePath(); only before the first event.
+  void setPath(std::string path);
 
   // Writes what is buffered and the closing bracket, and frees every
   // allocation (the library may be unloaded afterwards). Later events are
@@ -42,6 +48,7 @@ class TraceWriter {
   void flushLocked();
 
   std::mutex mutex_;
+  std::string path_;
   std::string buffer_;
   std::vector<pid_t> namedThreads_;
   int fd_ = -1;
