@@ -88,9 +88,9 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // since it started): more new frames than a stray one or two a client could
 // leave in passing.
 bool ComposedSome(const std::string& line) {
-  static const std::regex pattern(R"(layer [0-9A-Za-z-]+: composed ([0-9]+), repeated ([0-9]+))");
+  static const std::regex pattern(R"(layer [0-9A-Za-z-]+: shown [0-9]+: ([0-9]+) new, [0-9]+ repeated)");
   std::smatch match;
-  return std::regex_search(line, match, pattern) && std::stol(match[1]) - std::stol(match[2]) >= 10;
+  return std::regex_search(line, match, pattern) && std::stol(match[1]) >= 10;
 }
 
 std::optional<uint64_t> ReportedPoseId(const std::string& line) {
