@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -115,7 +116,10 @@ void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state,
     state.stats.recordEmpty();
     return;
   }
-  state.stats.record(frame, takenNs - (left.timestampNs ? left.timestampNs : right.timestampNs));
+  // The stamp is the client's word: one that is no moment of this clock up
+  // to now (a damaged slot) gives no latency, rather than an overflow.
+  const int64_t stampNs = left.timestampNs ? left.timestampNs : right.timestampNs;
+  state.stats.record(frame, stampNs > 0 && stampNs <= takenNs ? std::optional<int64_t>(takenNs - stampNs) : std::nullopt);
 }
 
 bool DisplayLoop::stillComposed(const LayerEntry& layer, LayerState& state) {

@@ -7,8 +7,8 @@
 
 #include "compositor/QuorCompositorClient.h"
 #include "tests/compositor/FailingAllocation.h"
-#include "tests/compositor/ScriptedCompositor.h"
-#include "tests/compositor/TestHeadset.h"
+#include "tests/support/ScriptedCompositor.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -15,8 +15,8 @@
 
 #include "compositor/QuorCompositorClient.h"
 #include "ipc/SyncSignal.h"
-#include "tests/compositor/ScriptedCompositor.h"
-#include "tests/compositor/TestHeadset.h"
+#include "tests/support/ScriptedCompositor.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -20,7 +20,7 @@
 #include "common/platform/RandomUuid.h"
 #include "src/RuntimeCommon/QuorRPCCompositor.pb.h"
 #include "tests/compositor/CompositorProcess.h"
-#include "tests/compositor/HostDevice.h"
+#include "tests/support/HostDevice.h"
 #include "tests/compositor/PngRead.h"
 #include "tests/support/TestEnvironment.h"
 

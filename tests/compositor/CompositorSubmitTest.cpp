@@ -12,9 +12,9 @@
 
 #include "compositor/QuorCompositorClient.h"
 #include "ipc/contracts/RegionSwapLock.h"
-#include "tests/compositor/HostDevice.h"
-#include "tests/compositor/ScriptedCompositor.h"
-#include "tests/compositor/TestHeadset.h"
+#include "tests/support/HostDevice.h"
+#include "tests/support/ScriptedCompositor.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"

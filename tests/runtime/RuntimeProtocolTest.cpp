@@ -175,6 +175,22 @@ TEST_F(Runtime, KeepAlivesAreTrackedPerProcess) {
             static_cast<int32_t>(ErrorCode::Server_HeartbeatNotRegistered));
 }
 
+TEST_F(Runtime, ATickLongerThanTheWholeCalibrationEndsIt) {
+  // The tick is the client's number: the largest finite ones must end the
+  // calibration like any tick past its last point, with no point computed.
+  for (const float tick : {1e30f, 3.4e38f}) {
+    SCOPED_TRACE(tick);
+    ASSERT_FALSE(Ask(port, Command(ServiceCommand::STARTCALIBRATION)).error());
+    ServiceCommand command = Command(ServiceCommand::TICKCALIBRATOR);
+    command.set_ticktime(tick);
+    const ServerResponse last = Ask(port, command);
+    EXPECT_FALSE(last.error());
+    EXPECT_TRUE(last.calibrationdata().shouldstopcalibration());
+    EXPECT_EQ(last.calibrationdata().calibrationpoint().x(), 0.0);
+    EXPECT_FALSE(Ask(port, Command(ServiceCommand::QUERYFULLCALIBRATION)).booldata());
+  }
+}
+
 TEST(RuntimeOptions, CommandLinesAreCheckedAndKept) {
   using QuorRuntime::ParseRuntimeOptions;
   const auto options = ParseRuntimeOptions({"--port", "6000", "--drop-every", "4", "--error-code", "-3"});

@@ -1,4 +1,4 @@
-#include "tests/compositor/ScriptedCompositor.h"
+#include "tests/support/ScriptedCompositor.h"
 
 #include <zmq.h>
 
