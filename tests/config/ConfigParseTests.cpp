@@ -83,8 +83,8 @@ TEST_P(ConfigParse, LoadsWhatItCanAndReportsTheRest) {
   // The lines before this are first reads: none of them may reload.
   EXPECT_EQ(Lookup("LOG_SEND_PORT"), std::to_string(QuorTest::LogPort()));
 
-  auto logs = LogCapture::instance().collect();
   const std::string header = "Loading config at " + Quor::ConfigFile::instance().path() + "\n";
+  auto logs = LogCapture::instance().collectUntil(header, c.reportLevel);
   ASSERT_EQ(Count(logs, header, c.reportLevel), 1) << "first report missing or at another level";
   for (const auto& record : logs) {
     if (record.text.find(header) == std::string::npos) continue;

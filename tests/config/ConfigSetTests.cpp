@@ -63,7 +63,7 @@ TEST_P(ConfigSet, Rules) {
   c.act();
   const auto after = FileBytes();
   EXPECT_EQ(after, c.fileAfter ? LogPortLine() + *c.fileAfter : before);
-  auto logs = LogCapture::instance().collect();
+  auto logs = LogCapture::instance().collectUntil(c.reportText, 'D');
   EXPECT_EQ(Count(logs, c.reportText, 'D'), 1) << c.reportText;
   const std::string writing = "Writing " + std::to_string(after ? after->size() : 0) + " bytes to " + Store().path();
   EXPECT_EQ(Count(logs, writing, 'D'), c.fileAfter ? 1 : 0) << writing;

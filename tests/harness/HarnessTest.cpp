@@ -44,9 +44,11 @@ TEST_F(Harness, RecordTimesAreRead) {
   for (const auto& c : cases) EXPECT_EQ(QuorTest::ParseLogRecord(c.raw).micros, c.micros) << c.raw;
 }
 
-// Records stamped before the running test began are an earlier test's, sent
-// late or never collected; records without a time are kept.
+// Records stamped before the previous test ended are that test's, sent late
+// or never collected; records without a time are kept.
 TEST_F(Harness, CaptureKeepsOnlyTheRunningTestsRecords) {
+  // As the end of an earlier test does (run alone, this is the first).
+  LogCapture::instance().endTest();
   void* context = zmq_ctx_new();
   void* push = zmq_socket(context, ZMQ_PUSH);
   int linger = 0;
@@ -62,7 +64,7 @@ TEST_F(Harness, CaptureKeepsOnlyTheRunningTestsRecords) {
   send("1_lW_e/x_tBA_Mearlier test");
   send("1_lW_e/x_t" + digits + "_Mthis test");
   send("garbage without a time");
-  const auto records = LogCapture::instance().collect(300ms);
+  const auto records = LogCapture::instance().collectUntil("this test");
   std::vector<std::string> seen;
   for (const auto& record : records) seen.push_back(record.text.empty() ? record.raw : record.text);
   EXPECT_EQ(seen, (std::vector<std::string>{"this test", "garbage without a time"}));

@@ -77,6 +77,7 @@ class Scripted : public ::testing::Test {
     UsePort(peer.port());
     client = ClientHeadset::make();
     ASSERT_TRUE(client);
+    ASSERT_TRUE(peer.waitForConnection(10s)) << "the client never connected";
   }
 
   // What the scripts read: members declared before the peer, so they outlive

@@ -38,14 +38,45 @@ ScriptedRuntime::ScriptedRuntime() {
   zmq_getsockopt(socket_, ZMQ_LAST_ENDPOINT, endpoint, &length);
   const std::string text(endpoint);
   port_ = std::stoi(text.substr(text.rfind(':') + 1));
+  const std::string events = "inproc://scripted-runtime-events-" + std::to_string(port_);
+  if (zmq_socket_monitor(socket_, events.c_str(), ZMQ_EVENT_HANDSHAKE_SUCCEEDED) != 0) {
+    throw std::runtime_error("ScriptedRuntime: monitor failed");
+  }
+  monitor_ = zmq_socket(context_, ZMQ_PAIR);
+  zmq_setsockopt(monitor_, ZMQ_LINGER, &linger, sizeof linger);
+  if (zmq_connect(monitor_, events.c_str()) != 0) throw std::runtime_error("ScriptedRuntime: monitor connect failed");
   thread_ = std::thread(&ScriptedRuntime::serve, this);
 }
 
 ScriptedRuntime::~ScriptedRuntime() {
   running_ = false;
   thread_.join();
+  zmq_socket_monitor(socket_, nullptr, 0);
+  zmq_close(monitor_);
   zmq_close(socket_);
   zmq_ctx_term(context_);
+}
+
+bool ScriptedRuntime::waitForConnection(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return connected_.wait_for(lock, limit, [this] { return handshakes_ > 0; });
+}
+
+void ScriptedRuntime::countEvents() {
+  // An event is two frames: the number and value, then the endpoint.
+  zmq_msg_t frame;
+  zmq_msg_init(&frame);
+  while (zmq_msg_recv(&frame, monitor_, ZMQ_DONTWAIT) >= 0) {
+    if (!zmq_msg_more(&frame)) continue;
+    uint16_t event = 0;
+    if (zmq_msg_size(&frame) >= sizeof event) std::memcpy(&event, zmq_msg_data(&frame), sizeof event);
+    if (event == ZMQ_EVENT_HANDSHAKE_SUCCEEDED) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++handshakes_;
+      connected_.notify_all();
+    }
+  }
+  zmq_msg_close(&frame);
 }
 
 void ScriptedRuntime::setScript(Script script) {
@@ -78,8 +109,10 @@ void ScriptedRuntime::clear() {
 void ScriptedRuntime::serve() {
   Quor::SetThreadName("ScriptedRuntime");
   while (running_) {
-    zmq_pollitem_t item{socket_, 0, ZMQ_POLLIN, 0};
-    if (zmq_poll(&item, 1, 20) <= 0) continue;
+    zmq_pollitem_t items[2] = {{socket_, 0, ZMQ_POLLIN, 0}, {monitor_, 0, ZMQ_POLLIN, 0}};
+    if (zmq_poll(items, 2, 20) <= 0) continue;
+    if (items[1].revents & ZMQ_POLLIN) countEvents();
+    if (!(items[0].revents & ZMQ_POLLIN)) continue;
     zmq_msg_t message;
     zmq_msg_init(&message);
     if (zmq_msg_recv(&message, socket_, 0) < 0) {

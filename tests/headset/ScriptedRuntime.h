@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -55,6 +57,11 @@ class ScriptedRuntime {
   ScriptedRuntime& operator=(const ScriptedRuntime&) = delete;
 
   int port() const noexcept { return port_; }
+  // Waits until a client's connection has completed its handshake, at most
+  // `limit`. The client's command time-out covers one exchange, and the
+  // first exchange would otherwise also build the connection: on a loaded
+  // machine (or under Wine) that alone can take longer.
+  bool waitForConnection(std::chrono::milliseconds limit);
   // Runs before the default answer; it may change the reply in any way.
   void setScript(Script script);
   void setAddress(Quor::DataType type, const std::string& name);
@@ -66,11 +73,15 @@ class ScriptedRuntime {
 
  private:
   void serve();
+  void countEvents();
 
   int port_ = 0;
   void* context_ = nullptr;
   void* socket_ = nullptr;
+  void* monitor_ = nullptr;  // the REP socket's handshake events
   std::atomic<bool> running_{true};
+  std::condition_variable connected_;
+  int handshakes_ = 0;
   std::mutex mutex_;
   Script script_;
   std::map<Quor::DataType, std::string> addresses_;

@@ -31,13 +31,11 @@ bool gAlone = false;
 
 class TestEvents : public testing::EmptyTestEventListener {
  public:
-  void OnTestStart(const testing::TestInfo&) override {
-    ++gTestsStarted;
-    LogCapture::instance().beginTest();
-  }
+  void OnTestStart(const testing::TestInfo&) override { ++gTestsStarted; }
   // The parent reads the outcome from the line channel: an exit status of 0
   // alone could also mean that the filter selected nothing.
   void OnTestEnd(const testing::TestInfo& info) override {
+    LogCapture::instance().endTest();
     if (!gAlone) return;
     const testing::TestResult& result = *info.result();
     ChildSay(result.Failed() ? "failed" : result.Skipped() ? "skipped" : "passed");

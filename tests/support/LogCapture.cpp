@@ -15,9 +15,9 @@ LogCapture& LogCapture::instance() {
   return capture;
 }
 
-void LogCapture::beginTest() {
+void LogCapture::endTest() {
   // The module stamps its records from the system clock too.
-  testStartMicros_ = std::chrono::duration_cast<std::chrono::microseconds>(
+  cutMicros_ = std::chrono::duration_cast<std::chrono::microseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
 }
@@ -49,7 +49,7 @@ bool LogCapture::receiveOne(std::chrono::milliseconds wait, std::vector<Captured
   zmq_msg_init(&msg);
   if (zmq_msg_recv(&msg, socket_, 0) >= 0) {
     CapturedLog record = ParseLogRecord(std::string(static_cast<char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg)));
-    if (record.micros < 0 || record.micros >= testStartMicros_.load()) out.push_back(std::move(record));
+    if (record.micros < 0 || record.micros >= cutMicros_.load()) out.push_back(std::move(record));
   }
   zmq_msg_close(&msg);
   return true;
@@ -63,26 +63,39 @@ std::vector<CapturedLog> LogCapture::collect(std::chrono::milliseconds quiet) {
   return out;
 }
 
-int LogCapture::count(const std::string& needle, char level, std::chrono::milliseconds quiet,
-                      std::chrono::milliseconds grace) {
+std::vector<CapturedLog> LogCapture::collectUntil(const std::string& needle, char level,
+                                                 std::chrono::milliseconds quiet, std::chrono::milliseconds grace) {
   const auto matches = [&](const CapturedLog& record) {
     return record.text.find(needle) != std::string::npos && (level == 0 || record.level == level);
   };
+  const auto anyMatch = [&](const std::vector<CapturedLog>& records, size_t from) {
+    for (size_t i = from; i < records.size(); ++i) {
+      if (matches(records[i])) return true;
+    }
+    return false;
+  };
   std::vector<CapturedLog> records = collect(quiet);
-  int n = 0;
-  for (const auto& record : records) n += matches(record) ? 1 : 0;
-  if (n > 0 || !socket_) return n;
+  if (!socket_ || anyMatch(records, 0)) return records;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + grace;
-  while (n == 0) {
+  for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    records.clear();
-    if (!receiveOne(left, records)) break;
-    if (!records.empty()) n += matches(records.back()) ? 1 : 0;
+    if (left.count() <= 0) return records;
+    const size_t from = records.size();
+    if (!receiveOne(left, records)) return records;
+    if (anyMatch(records, from)) break;
   }
-  if (n == 0) return 0;
-  for (const auto& record : collect(quiet)) n += matches(record) ? 1 : 0;
+  // Once one has arrived, its companions follow within the quiet time.
+  for (auto& record : collect(quiet)) records.push_back(std::move(record));
+  return records;
+}
+
+int LogCapture::count(const std::string& needle, char level, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds grace) {
+  int n = 0;
+  for (const auto& record : collectUntil(needle, level, quiet, grace)) {
+    n += record.text.find(needle) != std::string::npos && (level == 0 || record.level == level) ? 1 : 0;
+  }
   return n;
 }
 

@@ -22,11 +22,23 @@ class LogCapture {
   // The process-wide collector that TestMain binds.
   static LogCapture& instance();
 
-  // Called as each test starts: from then on only records logged at or after
+  // Called as each test ends: from then on only records logged at or after
   // this moment are received. A program run whole has earlier tests' records
-  // still queued or on their way, and they are no business of this test.
-  // Records without a time (not of the module's format) are all kept.
-  void beginTest();
+  // still queued or on their way, and they are no business of the next test.
+  // The cut is the previous test's end, not the next one's start, so that
+  // what the next test's environment logs in between (and a clock that
+  // stamps a record a little before the moment it is written) still counts;
+  // a process's first test keeps everything. Records without a time (not of
+  // the module's format) are all kept.
+  void endTest();
+
+  // Like collect(), but when no record whose text contains `needle` (at
+  // `level`, unless it is 0) has arrived, goes on receiving for up to
+  // `grace` until one does: on a loaded machine a first record (the
+  // logger's connection and all) can take longer than the quiet time.
+  std::vector<CapturedLog> collectUntil(const std::string& needle, char level = 0,
+                                        std::chrono::milliseconds quiet = std::chrono::milliseconds(150),
+                                        std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 
   // Receives until no record has arrived for `quiet`; returns everything
   // received since the previous call.
@@ -52,7 +64,7 @@ class LogCapture {
   bool receiveOne(std::chrono::milliseconds wait, std::vector<CapturedLog>& out);
   void* context_ = nullptr;
   void* socket_ = nullptr;
-  std::atomic<int64_t> testStartMicros_{-1};
+  std::atomic<int64_t> cutMicros_{-1};
 };
 
 // Parses one record of the wire format; unknown or broken records keep their

@@ -33,6 +33,8 @@ void ReleaseTestDrive(const std::filesystem::path& drive, bool passed) {
   std::filesystem::remove_all(drive, ignored);
 }
 
+void EndTestProcess(int) {}
+
 std::filesystem::path ProgramDataDir(const std::filesystem::path& drive) { return drive / "ProgramData"; }
 
 std::optional<std::filesystem::path> BuildDirFromRunner() {

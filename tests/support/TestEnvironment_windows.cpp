@@ -7,6 +7,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "tests/support/TestEnvironmentOs.h"
@@ -16,6 +17,11 @@ namespace QuorTest::detail {
 std::filesystem::path TestDrive() { return "C:\\"; }
 
 void ReleaseTestDrive(const std::filesystem::path&, bool) {}  // the Wine prefix's own drive
+
+void EndTestProcess(int status) {
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+}
 
 std::filesystem::path ProgramDataDir(const std::filesystem::path&) {
   PWSTR path = nullptr;

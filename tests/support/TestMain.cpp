@@ -30,5 +30,6 @@ int main(int argc, char** argv) {
   QuorTest::detail::InstallTestEvents();
   const int result = RUN_ALL_TESTS();
   QuorTest::detail::ReleaseTestDrive(drive, result == 0);
+  QuorTest::detail::EndTestProcess(result);
   return result;
 }

@@ -168,17 +168,27 @@ start_server() {  # dir
   fi
 }
 
+# Each step of a run, stamped, in the slot's log: when CTest ends a program
+# that hung (and its output, held until the end, with it), the log shows
+# whether the program or the prefix's upkeep around it did not return.
+phase() {  # dir text
+  echo "$(date +%T.%N | cut -c1-12) $$ $2" >>"$1.phases.log"
+}
+
 run_in() {  # dir program args...
   local dir=$1; shift
   local status=0 attempt out err
   out=$(mktemp) err=$(mktemp)
   for attempt in 1 2; do
     status=0
+    phase "$dir" "start server for $*"
     start_server "$dir"
+    phase "$dir" "run"
     # Without the slot's lock (fd 9): the desktop that a program with a
     # window restarts stays a while after the program, and must not keep
     # the slot taken; settle waits for the program's own processes instead.
     WINEPREFIX=$dir "$WINE64" "$@" >"$out" 2>"$err" 9>&- || status=$?
+    phase "$dir" "ended with $status; settle"
     settle "$dir" "$1"
     # A failed program that wrote nothing to standard output never ran its
     # own code (a test program prints there first; Wine's own complaints go
@@ -194,8 +204,10 @@ run_in() {  # dir program args...
   # Direct3D devices): without it the next program starts the server.
   if server_leaks "$dir"; then
     echo "$(date +%T) $dir: server renewed after $1 (sockets of ended programs)" >>"$dir.renewals.log"
+    phase "$dir" "renew server"
     if [ -n "${DISPLAY:-}" ]; then renew_server "$dir"; else WINEPREFIX=$dir "$WINESERVER" -k </dev/null >/dev/null 2>&1 9>&- || true; fi
   fi
+  phase "$dir" "done"
   cat "$out"
   cat "$err" >&2
   rm -f "$out" "$err"
