@@ -1,0 +1,110 @@
+// The C# binding as an engine's scripts use it: bindings/csharp compiled
+// with mcs, its host program run with mono against the built library, the
+// compositor and the runtime service. The host program plays the engine
+// (IUnityInterfaces, the Direct3D device, a render thread) and checks what
+// the scripts see; here the compositor's statistics show that its frames
+// arrived.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/QuorSystem.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using QuorTest::QuorSystem;
+using QuorTest::RunningProgram;
+
+namespace fs = std::filesystem;
+
+// Generous: the sanitizer builds run the library several times slower.
+constexpr auto kStart = 30s;
+constexpr auto kRun = 120s;
+
+// An executable on PATH, or an empty path.
+fs::path FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  return out;
+}
+
+// "layer <guid>: composed N, repeated R": a layer whose own frames were shown.
+bool ComposedSome(const std::string& line) {
+  static const std::regex pattern(R"(layer [0-9A-Za-z-]+: composed ([0-9]+), repeated ([0-9]+))");
+  std::smatch match;
+  return std::regex_search(line, match, pattern) && std::stol(match[1]) > std::stol(match[2]);
+}
+
+// The host program built into `dir`, with the dllmap that sends the
+// binding's Windows library names to the built Linux libraries.
+fs::path CompileHost(const fs::path& mcs, const fs::path& dir) {
+  fs::create_directories(dir);
+  const fs::path exe = dir / "quor-script-host.exe";
+  const fs::path sources = QUOR_CSHARP_DIR;
+  RunningProgram compile(mcs, {"-warnaserror", "-nologo", "-out:" + exe.string(),
+                               (sources / "QuorUnityFuncs.cs").string(),
+                               (sources / "samples" / "QuorEyeDriver.cs").string(),
+                               (sources / "host" / "ScriptEngine.cs").string(),
+                               (sources / "host" / "ScriptHostMain.cs").string()});
+  const int status = compile.wait(kRun);
+  if (status != 0) {
+    ADD_FAILURE() << "mcs exited " << status << ":\n" << compile.output();
+    return {};
+  }
+  const fs::path lib = QuorTest::BuildDir() / "lib";
+  std::ofstream config(exe.string() + ".config");
+  config << "<configuration>\n"
+         << "  <dllmap dll=\"QuorUnityFuncs\" target=\"" << (lib / "libQuorUnityFuncs.so").string() << "\"/>\n"
+         << "  <dllmap dll=\"quor-d3d11\" target=\"" << (lib / "libquor-d3d11.so").string() << "\"/>\n"
+         << "</configuration>\n";
+  return exe;
+}
+
+TEST(CSharpBinding, MonoHostDrivesTheBaseLayerThroughTheBinding) {
+  const fs::path mcs = FindProgram("mcs"), mono = FindProgram("mono");
+  if (mcs.empty() || mono.empty()) {
+    GTEST_SKIP() << "Mono is not installed (mcs and mono on PATH; ./quor setup installs mono-mcs and mono-runtime)";
+  }
+  if (!fs::exists(QuorSystem::Program("quor-compositor"))) GTEST_SKIP() << "quor-compositor is not part of this build";
+
+  const fs::path exe = CompileHost(mcs, QuorTest::DriveC() / "csharp");
+  ASSERT_FALSE(exe.empty());
+
+  QuorSystem system;
+  ASSERT_EQ(system.installRuntime(), 0);
+  auto compositor = system.startCompositor();
+  RunningProgram host(mono, {"--debug", exe.string(), "--layout",
+                             (QuorTest::BuildDir() / "tests" / "quor_public_header_layout").string(), "--header",
+                             QUOR_PUBLIC_HEADER, "--seconds", "3"});
+  const int status = host.wait(kRun);
+  const std::string out = Joined(host.lines());
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("quor-script-host: compositor ready after"), std::string::npos) << out;
+  EXPECT_EQ(out.find("check failed"), std::string::npos) << out;
+
+  // The frames the C# host submitted reached the compositor and were shown.
+  EXPECT_TRUE(compositor->waitForLine(ComposedSome, kStart)) << Joined(compositor->lines()) << out;
+}
+
+}  // namespace
