@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/QuorSystem.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -105,6 +106,20 @@ TEST(CSharpBinding, MonoHostDrivesTheBaseLayerThroughTheBinding) {
 
   // The frames the C# host submitted reached the compositor and were shown.
   EXPECT_TRUE(compositor->waitForLine(ComposedSome, kStart)) << Joined(compositor->lines()) << out;
+
+  // The module in Mono logged as in any host: loaded and unloaded once, and
+  // the submits of a layer without its eyes (the host's bad input) refused.
+  auto& logs = QuorTest::LogCapture::instance();
+  const auto records = logs.collect(std::chrono::milliseconds(300));
+  int loads = 0, unloads = 0, refused = 0;
+  for (const auto& record : records) {
+    loads += record.text.find("[QUOR Unity Native] Plugin load...") != std::string::npos;
+    unloads += record.text.find("[QUOR Unity Native] Plugin unload...") != std::string::npos;
+    refused += record.text.find("[QUOR Native] Error submitting: ") != std::string::npos;
+  }
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(unloads, 1);
+  EXPECT_GE(refused, 1) << out;
 }
 
 }  // namespace
