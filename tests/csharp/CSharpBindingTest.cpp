@@ -9,6 +9,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <regex>
 #include <string>
 #include <vector>
@@ -82,6 +86,59 @@ fs::path CompileHost(const fs::path& mcs, const fs::path& dir) {
   return exe;
 }
 
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The suppressions of Mono's own reports, with those the run already has:
+// a sanitizer reads one suppressions file only.
+std::string MonoSuppressions(const std::string& options, const fs::path& dir) {
+  std::string text = ReadFile(QUOR_MONO_SUPPRESSIONS);
+  static const std::regex given(R"((?:^|:)suppressions=([^:]+))");
+  std::smatch match;
+  if (std::regex_search(options, match, given)) text += "\n" + ReadFile(match[1].str());
+  const fs::path file = dir / "sanitizer.supp";
+  std::ofstream(file) << text;
+  return file.string();
+}
+
+// mono with the library's sanitizer runtime preloaded, when it has one (the
+// host program takes it out of its environment again for its own children).
+std::unique_ptr<RunningProgram> StartMono(const fs::path& mono, const std::vector<std::string>& args,
+                                          const fs::path& dir) {
+  const std::string runtime = QUOR_SANITIZER_RUNTIME;
+  if (runtime.empty()) return std::make_unique<RunningProgram>(mono, args);
+  const std::string optionsName = QUOR_SANITIZER_OPTIONS;
+  const char* given = std::getenv(optionsName.c_str());
+  const std::string options = given ? given : "";
+  std::vector<std::pair<std::string, std::string>> extra{
+      {"LD_PRELOAD", runtime},
+      {optionsName, (options.empty() ? "" : options + ":") + "suppressions=" + MonoSuppressions(options, dir)}};
+  // Mono's leaks are matched by name, which needs the slow unwinder through
+  // its frames (built without frame pointers).
+  if (optionsName == "LSAN_OPTIONS") {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    extra.emplace_back("ASAN_OPTIONS", std::string(asan && *asan ? std::string(asan) + ":" : "") +
+                                           "fast_unwind_on_malloc=0");
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const auto& [name, value] : extra) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  auto program = std::make_unique<RunningProgram>(mono, args);
+  for (const auto& [name, old] : saved) {
+    if (old) {
+      setenv(name.c_str(), old->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  return program;
+}
+
 TEST(CSharpBinding, MonoHostDrivesTheBaseLayerThroughTheBinding) {
   const fs::path mcs = FindProgram("mcs"), mono = FindProgram("mono");
   if (mcs.empty() || mono.empty()) {
@@ -95,11 +152,12 @@ TEST(CSharpBinding, MonoHostDrivesTheBaseLayerThroughTheBinding) {
   QuorSystem system;
   ASSERT_EQ(system.installRuntime(), 0);
   auto compositor = system.startCompositor();
-  RunningProgram host(mono, {"--debug", exe.string(), "--layout",
+  auto host = StartMono(mono, {"--debug", exe.string(), "--layout",
                              (QuorTest::BuildDir() / "tests" / "quor_public_header_layout").string(), "--header",
-                             QUOR_PUBLIC_HEADER, "--seconds", "3"});
-  const int status = host.wait(kRun);
-  const std::string out = Joined(host.lines());
+                             QUOR_PUBLIC_HEADER, "--seconds", "3"},
+                        exe.parent_path());
+  const int status = host->wait(kRun);
+  const std::string out = Joined(host->lines());
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("quor-script-host: compositor ready after"), std::string::npos) << out;
   EXPECT_EQ(out.find("check failed"), std::string::npos) << out;

@@ -23,6 +23,50 @@ namespace Quor.ScriptHost
             CPUAccessFlags, MiscFlags;
     }
 
+    // The hand-over between the script and the render thread told to a
+    // thread sanitizer, when one runs in the process (the test preloads it
+    // for a sanitized library): Mono's monitors synchronise in code it does
+    // not see, so the eyes and poses the script thread sets before it issues
+    // a frame would look racy with the render thread's submit.
+    static class HappensBefore
+    {
+        [DllImport("__Internal")]
+        static extern void __tsan_release(IntPtr address);
+        [DllImport("__Internal")]
+        static extern void __tsan_acquire(IntPtr address);
+
+        // Any fixed address names the hand-over; a pinned array's needs no freeing.
+        static readonly IntPtr token_ = GCHandle.Alloc(new byte[8], GCHandleType.Pinned).AddrOfPinnedObject();
+        static readonly bool present_ = Probe();
+
+        static bool Probe()
+        {
+            try
+            {
+                __tsan_release(token_);
+                return true;
+            }
+            catch (EntryPointNotFoundException)
+            {
+                return false;
+            }
+            catch (DllNotFoundException)
+            {
+                return false;
+            }
+        }
+
+        public static void Release()
+        {
+            if (present_) __tsan_release(token_);
+        }
+
+        public static void Acquire()
+        {
+            if (present_) __tsan_acquire(token_);
+        }
+    }
+
     sealed class ScriptEngine : IDisposable
     {
         const int RendererD3D11 = 2;
@@ -150,6 +194,7 @@ namespace Quor.ScriptHost
         {
             lock (lock_)
             {
+                HappensBefore.Release();
                 events_.Enqueue(new KeyValuePair<IntPtr, int>(callback, eventId));
                 Monitor.PulseAll(lock_);
             }
@@ -162,6 +207,7 @@ namespace Quor.ScriptHost
             lock (lock_)
             {
                 while (events_.Count > 0 || busy_ > 0) Monitor.Wait(lock_);
+                HappensBefore.Acquire();
             }
         }
 
@@ -177,6 +223,7 @@ namespace Quor.ScriptHost
                     if (events_.Count == 0) return;
                     next = events_.Dequeue();
                     ++busy_;
+                    HappensBefore.Acquire();
                 }
                 UnityRenderingEvent call;
                 if (!calls_.TryGetValue(next.Key, out call))
@@ -188,6 +235,7 @@ namespace Quor.ScriptHost
                 call(next.Value);
                 lock (lock_)
                 {
+                    HappensBefore.Release();
                     --busy_;
                     Monitor.PulseAll(lock_);
                 }

@@ -196,6 +196,10 @@ namespace Quor.ScriptHost
                 return 2;
             }
             Thread.CurrentThread.Name = "ScriptHostScript";
+            // A sanitizer runtime preloaded into mono for a sanitized library
+            // is for mono alone: the programs started from here (the layout
+            // program, the runtime service) carry their own.
+            Environment.SetEnvironmentVariable("LD_PRELOAD", null);
             CheckLayouts(layoutProgram, header);
 
             using (var engine = new ScriptEngine())
