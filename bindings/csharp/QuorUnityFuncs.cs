@@ -51,13 +51,17 @@ namespace Quor
         public ulong timestamp;
         /// <summary>Quaternion x, y, z, w.</summary>
         [MarshalAs(UnmanagedType.ByValArray, SizeConst = 4)] public float[] orientation;
+        /// <summary>Vector A of the runtime's pose entry, passed on as it came.</summary>
         [MarshalAs(UnmanagedType.ByValArray, SizeConst = 3)] public float[] vectorA;
+        /// <summary>Vector B of the runtime's pose entry, passed on as it came.</summary>
         [MarshalAs(UnmanagedType.ByValArray, SizeConst = 3)] public float[] vectorB;
         /// <summary>Head position.</summary>
         [MarshalAs(UnmanagedType.ByValArray, SizeConst = 3)] public float[] position;
         /// <summary>Standing position; not sent to the compositor.</summary>
         [MarshalAs(UnmanagedType.ByValArray, SizeConst = 3)] public float[] standingPosition;
+        /// <summary>Vector C of the runtime's pose entry, passed on as it came.</summary>
         [MarshalAs(UnmanagedType.ByValArray, SizeConst = 3)] public float[] vectorC;
+        /// <summary>Vector D of the runtime's pose entry, passed on as it came.</summary>
         [MarshalAs(UnmanagedType.ByValArray, SizeConst = 3)] public float[] vectorD;
 
         /// <summary>A pose of zeros with every array allocated.</summary>
@@ -76,73 +80,138 @@ namespace Quor
     /// 3000 service, 8000 compositor, 9000 anything else.</summary>
     public enum ErrorCode : int
     {
+        /// <summary>Success.</summary>
         None = 0,
+        /// <summary>A connection failure of no more specific kind.</summary>
         Connection_General = 1,
+        /// <summary>The service did not answer.</summary>
         Connect_ServerUnreachable = 2,
+        /// <summary>The service refused the registration.</summary>
         Connect_RegisterFailed = 3,
+        /// <summary>The runtime service is older than this client supports.</summary>
         Connect_RuntimeVersionTooOld = 4,
+        /// <summary>The service stopped answering the heartbeat.</summary>
         Connect_HeartbeatNoReply = 5,
+        /// <summary>This client is older than the service supports.</summary>
         Connect_ClientVersionTooOld = 6,
         /// <summary>No compositor client: before UnityPluginLoad, with a renderer
         /// other than Direct3D 11, after destroyResources or UnityPluginUnload.</summary>
         Connect_NotConnected = 7,
+        /// <summary>The service refused the deregistration.</summary>
         Connect_DeregisterFailed = 8,
+        /// <summary>A misuse of the interface of no more specific kind.</summary>
         API_General = 100,
+        /// <summary>Called before the initialisation.</summary>
         API_InitNotCalled = 101,
+        /// <summary>The initialisation was called twice.</summary>
         API_InitAlreadyCalled = 102,
+        /// <summary>An argument is out of range.</summary>
         API_InvalidArgument = 103,
+        /// <summary>The data asked for was not registered.</summary>
         API_NotRegistered = 104,
+        /// <summary>A required input pointer was null.</summary>
         API_NullInPointer = 110,
+        /// <summary>An enumeration argument has no known value.</summary>
         API_InvalidEnumValue = 111,
+        /// <summary>Every output pointer was null.</summary>
         API_NullOutPointersOnly = 120,
+        /// <summary>Two output pointers overlap.</summary>
         API_OverlappingOutPointers = 121,
+        /// <summary>The compositor has not taken the previous frame yet.</summary>
         API_CompositorNotSwapped = 122,
+        /// <summary>The wait ran out of time.</summary>
         API_Timeout = 130,
+        /// <summary>A data failure of no more specific kind.</summary>
         Data_General = 1000,
+        /// <summary>The data was registered with another version.</summary>
         Data_RegisteredWrongVersion = 1001,
+        /// <summary>The data could not be read or found.</summary>
         Data_UnreadableNotFound = 1002,
+        /// <summary>No new data since the last read.</summary>
         Data_NoUpdate = 1003,
+        /// <summary>The data needs a calibration first.</summary>
         Data_Uncalibrated = 1004,
+        /// <summary>The shared data between the processes is missing.</summary>
         Data_MissingIPCData = 1005,
+        /// <summary>A hardware failure of no more specific kind.</summary>
         Hardware_General = 2000,
+        /// <summary>The headset's core failed.</summary>
         Hardware_CoreFault = 2001,
+        /// <summary>A camera failed.</summary>
         Hardware_CameraFault = 2002,
+        /// <summary>The motion sensor failed.</summary>
         Hardware_IMUFault = 2003,
+        /// <summary>A screen failed.</summary>
         Hardware_ScreenFault = 2004,
+        /// <summary>The headset's security check failed.</summary>
         Hardware_SecurityFault = 2005,
+        /// <summary>The headset is not connected.</summary>
         Hardware_Disconnected = 2006,
+        /// <summary>The headset's firmware is of another version.</summary>
         Hardware_WrongFirmwareVersion = 2007,
+        /// <summary>A service failure of no more specific kind.</summary>
         Server_General = 3000,
+        /// <summary>The service's hardware interface is not usable.</summary>
         Server_HardwareInterfaceInvalid = 3001,
+        /// <summary>The service knows no heartbeat of this client.</summary>
         Server_HeartbeatNotRegistered = 3002,
+        /// <summary>The service could not create the data.</summary>
         Server_DataCreationError = 3003,
+        /// <summary>The service's eye-tracking module failed.</summary>
         Server_ModuleError_ET = 3004,
+        /// <summary>Not implemented.</summary>
         Code_NotImplementedYet = 4000,
+        /// <summary>The function is deprecated.</summary>
         Code_FunctionDeprecated = 4001,
+        /// <summary>Positional tracking sees no object.</summary>
         Position_NoObjectsInView = 5000,
+        /// <summary>Positional tracking has no regressor.</summary>
         Position_NoDlibRegressor = 5001,
+        /// <summary>Positional tracking has no classifier.</summary>
         Position_NoCascadeClassifier = 5002,
+        /// <summary>Positional tracking has no model.</summary>
         Position_NoModel = 5003,
+        /// <summary>Positional tracking has no images.</summary>
         Position_NoImages = 5004,
+        /// <summary>Positional tracking read an invalid file.</summary>
         Position_InvalidFile = 5005,
+        /// <summary>Positional tracking has no camera parameters.</summary>
         Position_NoCamParaSet = 5006,
+        /// <summary>Positional tracking could not update its optical data.</summary>
         Position_CantUpdateOptical = 5007,
+        /// <summary>The object is not tracked.</summary>
         Position_ObjectNotTracked = 5008,
+        /// <summary>Positional tracking found no camera.</summary>
         Position_NoCameraFound = 5009,
+        /// <summary>Eye tracking has no regressor for the left eye.</summary>
         Eye_Left_NoDlibRegressor = 6000,
+        /// <summary>Eye tracking has no regressor for the right eye.</summary>
         Eye_Right_NoDlibRegressor = 6001,
+        /// <summary>The eye calibration failed.</summary>
         Eye_CalibrationFailed = 6002,
+        /// <summary>The eye calibration could not be loaded.</summary>
         Eye_LoadCalibrationFailed = 6003,
+        /// <summary>A user profile failure of no more specific kind.</summary>
         User_General = 7000,
+        /// <summary>The user profile could not be loaded.</summary>
         User_ErrorLoadingProfile = 7001,
+        /// <summary>The compositor could not create its device.</summary>
         Compositor_UnableToCreateDeviceAndContext = 8000,
+        /// <summary>The compositor could not use a texture.</summary>
         Compositor_UnableToUseTexture = 8001,
+        /// <summary>The texture belongs to another device.</summary>
         Compositor_DeviceMismatch = 8002,
+        /// <summary>The compositor is of an incompatible version.</summary>
         Compositor_IncompatibleCompositorVersion = 8003,
+        /// <summary>The compositor found no runtime service.</summary>
         Compositor_UnableToFindRuntime = 8004,
+        /// <summary>The compositor lost the runtime service.</summary>
         Compositor_DisconnectedFromRuntime = 8006,
+        /// <summary>The shared textures could not be made on the device.</summary>
         Compositor_ErrorCreatingTexturesOnDevice = 8008,
+        /// <summary>A submit named no eye.</summary>
         Compositor_NoEyeSpecifiedForSubmit = 8009,
+        /// <summary>Anything else, such as an unexpected failure inside the module.</summary>
         UnknownError = 9000,
     }
 

@@ -67,7 +67,9 @@ fs::path CompileHost(const fs::path& mcs, const fs::path& dir) {
   fs::create_directories(dir);
   const fs::path exe = dir / "quor-script-host.exe";
   const fs::path sources = QUOR_CSHARP_DIR;
-  RunningProgram compile(mcs, {"-warnaserror", "-nologo", "-out:" + exe.string(),
+  // -doc makes a public member without its documentation an error.
+  RunningProgram compile(mcs, {"-warnaserror", "-nologo", "-doc:" + (dir / "QuorUnityFuncs.xml").string(),
+                               "-out:" + exe.string(),
                                (sources / "QuorUnityFuncs.cs").string(),
                                (sources / "samples" / "QuorEyeDriver.cs").string(),
                                (sources / "host" / "ScriptEngine.cs").string(),

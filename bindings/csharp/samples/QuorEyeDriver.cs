@@ -8,6 +8,7 @@ using System;
 
 namespace Quor.Samples
 {
+    /// <summary>Drives one base layer from the script thread; see the file's head.</summary>
     public sealed class QuorEyeDriver
     {
         /// <summary>Queues callback(eventId) for the render thread, as the
@@ -20,16 +21,19 @@ namespace Quor.Samples
         LayerCreateInfo info_;
         int layerId_ = QuorUnityFuncs.NoLayer;
 
-        /// <summary>The textures to set for each eye (ID3D11Texture2D*).</summary>
+        /// <summary>The left eye's texture (ID3D11Texture2D*), owned by the engine.</summary>
         public IntPtr LeftEye;
+        /// <summary>The right eye's texture (ID3D11Texture2D*), owned by the engine.</summary>
         public IntPtr RightEye;
         /// <summary>The pose the next frame is rendered with.</summary>
         public Pose RenderPose = Pose.Zero();
         /// <summary>Frames whose submit was issued.</summary>
         public long Submitted;
 
+        /// <summary>The base layer's id, -1 while there is none.</summary>
         public int LayerId { get { return layerId_; } }
 
+        /// <summary>A driver that issues its callbacks with <paramref name="issue"/>.</summary>
         public QuorEyeDriver(IssuePluginEvent issue)
         {
             issue_ = issue;
