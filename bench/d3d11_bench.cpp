@@ -12,7 +12,12 @@
 //   ADD, as services/compositor draws each overlay;
 // - a general draw of the same size: linear filtering at a scale other than
 //   1:1, a colour other than white and the module's alpha blending (goal: at
-//   most 8x).
+//   most 8x);
+// - the copy path from an HDR host's R16G16B16A16_FLOAT eye, against a memcpy
+//   of its 8-byte texels (goal: at most 3x).
+// The shared render texture holds the draw's writes until the fence's flush
+// publishes them to the other devices, as on Direct3D 11: that publishing is
+// part of every figure.
 // QUOR_D3D11_RASTER_THREADS sets the rasteriser's threads (default: the cores,
 // up to 8).
 #include <benchmark/benchmark.h>
@@ -21,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -49,6 +55,7 @@ void Release(T*& p) {
 
 enum class Kind {
   Copy,        // 1:1, white, no blending
+  CopyHalf,    // the same from a half-float host texture
   Blended,     // 1:1, white, the module's alpha blending
   Compositor,  // 1:1 into the right half of a display, point, "over" alpha
   General,     // linear filtering at a scale, a tinted colour and blending
@@ -67,13 +74,17 @@ class EyeDraw {
     QuorTest::TextureOptions targetOptions;
     targetOptions.misc = D3D11_RESOURCE_MISC_SHARED;
     try {
-      host_ = d3d_.texture(kWidth, kHeight, EyePattern().data(), hostOptions);
+      if (kind == Kind::CopyHalf) {
+        host_ = HalfEye();
+      } else {
+        host_ = d3d_.texture(kWidth, kHeight, EyePattern().data(), hostOptions);
+      }
       target_ = d3d_.texture(kind == Kind::Compositor ? 2 * kWidth : kWidth, kHeight, nullptr, targetOptions);
     } catch (const std::runtime_error& e) {
       std::fprintf(stderr, "d3d11_bench: %s\n", e.what());
       return;
     }
-    ok_ = SUCCEEDED(device_->CreateShaderResourceView(host_.get(), nullptr, &view_));
+    ok_ = host_ && SUCCEEDED(device_->CreateShaderResourceView(host_.get(), nullptr, &view_));
     ok_ = ok_ && SUCCEEDED(device_->CreateRenderTargetView(target_.get(), nullptr, &rtv_));
 
     using QuorShaderPrograms::Descriptor;
@@ -113,7 +124,7 @@ class EyeDraw {
     raster.FillMode = D3D11_FILL_SOLID;
     raster.CullMode = D3D11_CULL_BACK;
     ok_ = ok_ && SUCCEEDED(device_->CreateRasterizerState(&raster, &rasterizer_));
-    if (kind != Kind::Copy) {
+    if (kind != Kind::Copy && kind != Kind::CopyHalf) {
       D3D11_BLEND_DESC blend = QuorTest::ModuleAlphaBlend();
       if (kind == Kind::Compositor) {
         D3D11_RENDER_TARGET_BLEND_DESC& rt = blend.RenderTarget[0];
@@ -173,12 +184,38 @@ class EyeDraw {
     context_->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     context_->DrawIndexed(6, 0, 0);
     ++fenceValue_;
-    return SUCCEEDED(context4_->Signal(fence_, fenceValue_)) &&
-           SUCCEEDED(fence_->SetEventOnCompletion(fenceValue_, event_)) &&
-           WaitForSingleObject(event_, 5000) == WAIT_OBJECT_0;
+    const bool signalled = SUCCEEDED(context4_->Signal(fence_, fenceValue_)) &&
+                           SUCCEEDED(fence_->SetEventOnCompletion(fenceValue_, event_));
+    context_->Flush();
+    return signalled && WaitForSingleObject(event_, 5000) == WAIT_OBJECT_0;
   }
 
  private:
+  // The eye pattern's bytes as half floats (byte / 255).
+  Quor::ComPtr<ID3D11Texture2D> HalfEye() {
+    const std::vector<std::uint8_t> bytes = EyePattern();
+    std::vector<std::uint16_t> halves(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const float v = bytes[i] / 255.0f;
+      if (v == 0.0f) continue;
+      int exponent;
+      const float m = std::frexp(v, &exponent);  // v = m * 2^exponent, 0.5 <= m < 1
+      halves[i] = static_cast<std::uint16_t>((exponent - 1 + 15) << 10 | static_cast<int>((m * 2.0f - 1.0f) * 1024.0f));
+    }
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = kWidth;
+    desc.Height = kHeight;
+    desc.MipLevels = desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    const D3D11_SUBRESOURCE_DATA initial{halves.data(), kWidth * 8, 0};
+    Quor::ComPtr<ID3D11Texture2D> texture;
+    if (FAILED(device_->CreateTexture2D(&desc, &initial, texture.put()))) texture.reset();
+    return texture;
+  }
+
   bool MakeBuffer(const void* data, UINT bytes, UINT bind, ID3D11Buffer** out) {
     D3D11_BUFFER_DESC desc{bytes, D3D11_USAGE_IMMUTABLE, bind, 0, 0, 0};
     const D3D11_SUBRESOURCE_DATA initial{data, 0, 0};
@@ -233,15 +270,18 @@ void Timed(benchmark::State& state, const char* name, Body body) {
   }
 }
 
-void BM_Memcpy(benchmark::State& state) {
-  std::vector<std::uint8_t> from(kBytes, 1);
-  std::vector<std::uint8_t> to(kBytes, 2);
-  Timed(state, "memcpy", [&] {
-    std::memcpy(to.data(), from.data(), kBytes);
+void MemcpyOf(benchmark::State& state, std::size_t bytes, const char* name) {
+  std::vector<std::uint8_t> from(bytes, 1);
+  std::vector<std::uint8_t> to(bytes, 2);
+  Timed(state, name, [&] {
+    std::memcpy(to.data(), from.data(), bytes);
     benchmark::ClobberMemory();
     return true;
   });
 }
+
+void BM_Memcpy(benchmark::State& state) { MemcpyOf(state, kBytes, "memcpy"); }
+void BM_MemcpyHalf(benchmark::State& state) { MemcpyOf(state, 2 * kBytes, "memcpy half"); }
 
 void TimedDraw(benchmark::State& state, Kind kind, const char* name) {
   EyeDraw draw(kind);
@@ -253,12 +293,15 @@ void TimedDraw(benchmark::State& state, Kind kind, const char* name) {
 }
 
 void BM_CopyPath(benchmark::State& state) { TimedDraw(state, Kind::Copy, "copy"); }
+void BM_CopyPathHalf(benchmark::State& state) { TimedDraw(state, Kind::CopyHalf, "copy half"); }
 void BM_Blended1To1(benchmark::State& state) { TimedDraw(state, Kind::Blended, "blended"); }
 void BM_CompositorOverlay(benchmark::State& state) { TimedDraw(state, Kind::Compositor, "compositor"); }
 void BM_GeneralDraw(benchmark::State& state) { TimedDraw(state, Kind::General, "general"); }
 
 BENCHMARK(BM_Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CopyPath)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_MemcpyHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CopyPathHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Blended1To1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CompositorOverlay)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_GeneralDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -273,6 +316,11 @@ int main(int argc, char** argv) {
     if (const auto r = m.ratio("copy", "memcpy")) {
       std::printf("copy path (draw + fence wait): median %.3f ms, ratio %.2f (goal <= 1.5) %s\n", r->value, r->ratio,
                   r->ratio <= 1.5 ? "OK" : "OVER");
+    }
+    if (const auto r = m.ratio("copy half", "memcpy half")) {
+      std::printf("copy path from a R16G16B16A16_FLOAT eye: median %.3f ms, ratio %.2f to a memcpy of its %zu bytes "
+                  "(goal <= 3) %s\n",
+                  r->value, r->ratio, 2 * kBytes, r->ratio <= 3.0 ? "OK" : "OVER");
     }
     if (const auto r = m.ratio("blended", "memcpy")) {
       std::printf("blended 1:1 (module alpha blend, linear at texel centres): median %.3f ms, ratio %.2f\n", r->value,

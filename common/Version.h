@@ -1,9 +1,9 @@
-// The library version, as the log client announces it ("0.17.0").
+// The library version, as the log client announces it ("0.17.0"). The
+// numbers are the client version the protocols carry, defined with them.
 #pragma once
 
+#include "ipc/contracts/Versions.h"
+
 namespace Quor {
-inline constexpr int kVersionMajor = 0;
-inline constexpr int kVersionMinor = 17;
-inline constexpr int kVersionPatch = 0;
 const char* LibraryVersionText();
 }  // namespace Quor

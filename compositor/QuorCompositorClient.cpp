@@ -14,7 +14,7 @@
 #include "common/platform/Clock.h"
 #include "common/platform/NotNull.h"
 #include "common/platform/ThreadName.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "compositor/RenderContext.h"
 #include "common/trace/TraceHooks.h"
 #include "headset/ClientHeadset.h"
@@ -27,6 +27,15 @@ constexpr size_t kAdapterReplySize = 64;
 constexpr int64_t kHeartbeatPeriodNs = 500'000'000;
 constexpr auto kHeartbeatStep = std::chrono::milliseconds(50);
 constexpr auto kSwapLockLimit = std::chrono::milliseconds(150);
+
+// For handlers that must not throw: the error line of the exception in
+// flight, or nothing when even that line cannot be made.
+void LogQuietly(const char* context) noexcept {
+  try {
+    LogStream(LogLevel::Error, context) << CurrentExceptionText();
+  } catch (...) {
+  }
+}
 }  // namespace
 
 std::unique_ptr<QuorCompositorClient> QuorCompositorClient::make() {
@@ -54,12 +63,22 @@ QuorCompositorClient::QuorCompositorClient(std::shared_ptr<ClientHeadset> headse
 QuorCompositorClient::~QuorCompositorClient() {
   try {
     LogStream(LogLevel::Debug, "Destroying compositor client (") << static_cast<const void*>(this) << ")";
-    running_.store(false);
+  } catch (...) {
+    LogQuietly("~QuorCompositorClient: ");
+  }
+  // Whatever the log line did: a heartbeat thread still joinable when its
+  // member goes would end the host.
+  running_.store(false);
+  try {
     if (heartbeat_.joinable()) heartbeat_.join();
+  } catch (...) {
+    LogQuietly("~QuorCompositorClient: ");
+  }
+  try {
     requester_.reset();
     destroyRenderContext();
   } catch (...) {
-    LogStream(LogLevel::Error, "~QuorCompositorClient: ") << CurrentExceptionText();
+    LogQuietly("~QuorCompositorClient: ");
   }
   pendingSwap_ = nullptr;
   frameSync_ = SyncSignal();
@@ -155,7 +174,17 @@ void QuorCompositorClient::handleLoss() {
   }
   {
     auto table = layers_.lock();
-    for (auto& [id, layer] : table->layers) RegionSwapLock(*layer->view).forceRelease();
+    for (auto& [id, layer] : table->layers) {
+      RegionSwapLock lock(*layer->view);
+      lock.forceRelease();
+      // The client alone writes writeIndex: a value that is neither buffer
+      // (a stray write) is put back to buffer 0, under the lock the
+      // compositor reads it with. Left for a later loss if the lock is busy.
+      if (LoadWriteIndex(*layer->view) > 1 && lock.lockFor(kSwapLockLimit)) {
+        StoreWriteIndex(*layer->view, 0);
+        lock.unlock();
+      }
+    }
   }
   adapter_.lock()->reset();
 }
@@ -172,9 +201,17 @@ void QuorCompositorClient::heartbeatLoop() {
       const int64_t start = SteadyNowNs();
       do {
         std::this_thread::sleep_for(kHeartbeatStep);
-        if (!running_.load()) break;
+        if (!running_.load() || regionLost_.load()) break;
       } while (SteadyNowNs() - start < kHeartbeatPeriodNs);
       if (!running_.load()) break;
+      if (regionLost_.exchange(false)) {
+        // The render thread found a region that hands over no frame: the
+        // loss handling frees its lock word and repairs it, and the
+        // reconnection announces the layers again.
+        status_.store(static_cast<int32_t>(ErrorCode::UnknownError));
+        lost = true;
+        continue;
+      }
       if (!connected_.load()) {
         InitiateConnection();
         continue;
@@ -196,23 +233,40 @@ void QuorCompositorClient::heartbeatLoop() {
   }
 }
 
-void swapBuffers(const std::vector<std::shared_ptr<ClientLayerInfo>>& layers) {
+void QuorCompositorClient::noteUnusable(ClientLayerInfo& layer, const char* why) {
+  if (!layer.noteUnusable(SteadyNowNs(), kRegionUnusableNs)) return;
+  LogStream(LogLevel::Error, "The region of layer ")
+      << layer.guid << " handed over no frame for " << kRegionUnusableNs / 1'000'000 << " ms (" << why
+      << "): handling it as a lost connection";
+  regionLost_.store(true);
+}
+
+void QuorCompositorClient::flip(const std::vector<std::shared_ptr<ClientLayerInfo>>& layers) {
+  for (const auto& layer : swapBuffers(layers)) noteUnusable(*layer, "swapLock held");
+}
+
+std::vector<std::shared_ptr<ClientLayerInfo>> swapBuffers(const std::vector<std::shared_ptr<ClientLayerInfo>>& layers) {
   // One limit for the whole call, however many layers it flips.
   const auto deadline = std::chrono::steady_clock::now() + kSwapLockLimit;
+  std::vector<std::shared_ptr<ClientLayerInfo>> dropped;
   for (const auto& layer : layers) {
     RegionSwapLock lock(*layer->view);
     // The compositor holds the lock for one read of the buffer; a hold this
-    // long means it hangs. The render thread must not hang with it: the flip
-    // goes ahead, and the word is left to its holder (or to the loss handling).
-    const bool locked = lock.lockUntil(deadline);
-    if (!locked) {
+    // long means it hangs (or died holding it). A flip without the lock
+    // would let it read the slots the next frame is copied into, so the
+    // layer keeps its buffer and this frame is lost.
+    if (!lock.lockUntil(deadline)) {
       LogStream(LogLevel::Warning, "swapLock of layer ")
-          << layer->guid << " held for more than " << kSwapLockLimit.count() << " ms; flipping without it";
+          << layer->guid << " held for more than " << kSwapLockLimit.count() << " ms; frame dropped";
+      dropped.push_back(layer);
+      continue;
     }
     StoreWriteIndex(*layer->view, static_cast<uint8_t>((LoadWriteIndex(*layer->view) - 1) & 1));
-    if (locked) lock.unlock();
+    lock.unlock();
+    layer->noteFlipped();
   }
   logClientFrameIncrement();
+  return dropped;
 }
 
 }  // namespace Quor

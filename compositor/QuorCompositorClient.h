@@ -30,6 +30,7 @@
 #include "ipc/SyncSignal.h"
 #include "render/core/AdapterId.h"
 #include "src/RuntimeCommon/QuorRPCCompositor.pb.h"
+#include "ipc/contracts/Versions.h"
 
 namespace Quor {
 
@@ -41,11 +42,13 @@ class QuorCompositorClient final : public ICompositorClient {
  public:
   using ErrorCode = QuorPublic::ErrorCode;
 
-  static constexpr int32_t kProtocolVersion = 18;
   static constexpr int64_t kNewClientTimeoutMs = 1000;
   static constexpr int64_t kHeartbeatTimeoutMs = 50;
   static constexpr int64_t kAdapterTimeoutMs = 50;
   static constexpr uint32_t kFrameSyncWaitMs = 200;
+  // A layer region that hands over no frame for this long (its swap lock
+  // stays held, its writeIndex is impossible) counts as a lost connection.
+  static constexpr int64_t kRegionUnusableNs = 1'000'000'000;
 
   // Makes the headset client with ClientHeadset::make (a null one fails the
   // construction), then the client around it.
@@ -95,6 +98,10 @@ class QuorCompositorClient final : public ICompositorClient {
   void readdLayers();
   void heartbeatLoop();
   void handleLoss();
+  // Render thread: flips `layers` and, when a region has stayed unusable for
+  // kRegionUnusableNs, hands the loss to the heartbeat thread.
+  void flip(const std::vector<std::shared_ptr<ClientLayerInfo>>& layers);
+  void noteUnusable(ClientLayerInfo& layer, const char* why);
 
   ErrorCode internalSubmit(const std::shared_ptr<ClientLayerInfo>& layer, int eye,
                            const QuorPublic::CompositorTexture* texture, const TextureBounds& bounds, const Pose& pose,
@@ -113,6 +120,9 @@ class QuorCompositorClient final : public ICompositorClient {
   std::atomic<int32_t> status_{0};
   std::atomic<bool> running_{true};
   std::atomic<bool> connected_{false};
+  // Set by the render thread when a layer region stayed unusable; the
+  // heartbeat thread runs the loss handling for it.
+  std::atomic<bool> regionLost_{false};
   std::unique_ptr<RemoteRequester> requester_;
   SyncSignal frameSync_;
   int32_t renderWidth_ = 0;
@@ -121,7 +131,9 @@ class QuorCompositorClient final : public ICompositorClient {
   std::thread heartbeat_;
 };
 
-// Flips each layer's write buffer under its region's swap lock.
-void swapBuffers(const std::vector<std::shared_ptr<ClientLayerInfo>>& layers);
+// Flips each layer's write buffer under its region's swap lock. A layer
+// whose lock stays held past the limit keeps its buffer: its frame is
+// dropped with a warning. Returns the layers that were not flipped.
+std::vector<std::shared_ptr<ClientLayerInfo>> swapBuffers(const std::vector<std::shared_ptr<ClientLayerInfo>>& layers);
 
 }  // namespace Quor

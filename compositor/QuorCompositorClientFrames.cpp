@@ -14,7 +14,7 @@
 #include "common/platform/NotNull.h"
 #include "common/trace/TraceHooks.h"
 #include "compositor/QuorCompositorClient.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "compositor/RenderContext.h"
 #include "headset/ClientHeadset.h"
 #include "render/core/BackendFactory.h"
@@ -51,7 +51,9 @@ class QuorCompositorClient::StateGuard {
 
 QuorPublic::ErrorCode QuorCompositorClient::submitGroup(const LayerSubmitInfo* infos, int count) {
   logClientSubmit();
-  if (count == 0) {
+  // A negative count is as empty as 0 (and would otherwise be taken for a
+  // group that submitted nothing).
+  if (count <= 0) {
     LogStream(LogLevel::Warning, "Group submitted with layerCount set to 0.");
     return ErrorCode::API_InvalidArgument;
   }
@@ -64,7 +66,7 @@ QuorPublic::ErrorCode QuorCompositorClient::submitGroup(const LayerSubmitInfo* i
   try {
     auto table = layers_.lock();
     std::vector<std::shared_ptr<ClientLayerInfo>> completed;
-    completed.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    completed.reserve(static_cast<size_t>(count));
     StateGuard guard;  // restores before the table is unlocked
     for (int i = 0; i < count; ++i) {
       const LayerSubmitInfo& info = infos[i];
@@ -105,14 +107,14 @@ QuorPublic::ErrorCode QuorCompositorClient::submitGroup(const LayerSubmitInfo* i
         return ErrorCode::API_CompositorNotSwapped;
       }
       if (!fence) {
-        swapBuffers(completed);
+        flip(completed);
       } else if (!fence->deferrable()) {
         fence->wait();
         fence.reset();
-        swapBuffers(completed);
+        flip(completed);
       } else {
         renderContext_->pendingFence = std::move(fence);
-        pendingSwap_ = [layers = std::move(completed)] { swapBuffers(layers); };
+        pendingSwap_ = [this, layers = std::move(completed)] { flip(layers); };
       }
     }
     return ErrorCode::None;
@@ -153,7 +155,10 @@ QuorPublic::ErrorCode QuorCompositorClient::internalSubmit(const std::shared_ptr
   const uint8_t buffer = LoadWriteIndex(region);
   if (eye != kLeftEye && eye != kRightEye) return ErrorCode::Compositor_NoEyeSpecifiedForSubmit;
   RenderContext::LayerTextures& textures = context.sharedTextures[layer];
-  if (buffer > 1) (ThrowStream("invalid texture index: ") << static_cast<int>(buffer)).raise();
+  if (buffer > 1) {
+    noteUnusable(*layer, "impossible writeIndex");
+    (ThrowStream("invalid texture index: ") << static_cast<int>(buffer)).raise();
+  }
 
   std::shared_ptr<IRenderTexture>& shared = textures[buffer][eye - 1];
   if (!shared) {

@@ -18,6 +18,7 @@
 #include "common/trace/TraceHooks.h"
 #include "headset/HeartbeatSharedData.h"
 #include "src/RuntimeCommon/MessageSerialization.h"
+#include "ipc/contracts/Versions.h"
 
 namespace Quor {
 
@@ -25,7 +26,6 @@ using QuorPublic::ErrorCode;
 
 namespace {
 
-constexpr int kProtocolVersion = 18;
 constexpr int64_t kCommandTimeoutMs = 100;
 constexpr auto kHeartbeatPeriod = std::chrono::milliseconds(500);
 constexpr int64_t kForcedRegistrationNs = 5000000000;

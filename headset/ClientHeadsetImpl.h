@@ -16,7 +16,7 @@
 
 #include "common/platform/Exclusive.h"
 #include "headset/ClientHeadset.h"
-#include "headset/RuntimeRecords.h"
+#include "ipc/contracts/RuntimeRecords.h"
 #include "headset/SharedDataMap.h"
 #include "ipc/RemoteRequester.h"
 #include "ipc/SyncSignal.h"

@@ -8,6 +8,7 @@
 #include "common/trace/TraceHooks.h"
 #include "headset/ClientHeadsetImpl.h"
 #include "ipc/StorageSize.h"
+#include "ipc/contracts/Versions.h"
 
 namespace Quor {
 
@@ -74,7 +75,7 @@ ErrorCode ClientHeadsetImpl::readImage(DataType type, std::unique_ptr<uint8_t[]>
 }
 
 ErrorCode ClientHeadsetImpl::fillImage(DataType type, int kind, QuorPublic::ImageData* out) {
-  const size_t size = static_cast<size_t>(GetStorageSize(type, 18));
+  const size_t size = static_cast<size_t>(GetStorageSize(type, kProtocolVersion));
   std::lock_guard<std::mutex> lock(imageBufferMutex_);
   std::unique_ptr<uint8_t[]>& buffer = type == DataType::EyeImage ? eyeImageBuffer_ : positionImageBuffer_;
   if (!buffer) buffer = std::make_unique<uint8_t[]>(size);
@@ -140,10 +141,10 @@ ErrorCode ClientHeadsetImpl::GetSoftwareVersions(QuorPublic::SoftwareVersions* o
     logGetSoftwareVersions();
     if (!out) return ErrorCode::API_NullOutPointersOnly;
     QuorPublic::SoftwareVersions versions{};
-    versions.clientMajor = 0;
-    versions.clientMinor = 17;
+    versions.clientMajor = kClientVersionMajor;
+    versions.clientMinor = kClientVersionMinor;
     versions.clientBuild = 0;
-    versions.clientProtocol = 18;
+    versions.clientProtocol = kProtocolVersion;
     versions.runtimeMajor = versions.runtimeMinor = versions.runtimeBuild = -1;
     versions.firmware = -1;
     versions.fixedA = 51;

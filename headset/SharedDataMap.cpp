@@ -8,12 +8,13 @@
 #include "common/errors/CurrentExceptionText.h"
 #include "common/logging/LogStream.h"
 #include "ipc/StorageSize.h"
+#include "ipc/contracts/Versions.h"
 
 namespace Quor {
 
 void SharedDataMap::open(DataType type, const std::string& name) {
   try {
-    const size_t size = static_cast<size_t>(GetStorageSize(type, 18));
+    const size_t size = static_cast<size_t>(GetStorageSize(type, kProtocolVersion));
     auto regions = regions_.lock();
     auto found = regions->find(type);
     if (found == regions->end()) {

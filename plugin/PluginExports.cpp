@@ -31,7 +31,11 @@ Result Guarded(const char* context, Result fallback, Fn&& fn) noexcept {
     return std::forward<Fn>(fn)();
   } catch (...) {
     // Like every line of the shell: Debug, behind the shell's own prefix.
-    Quor::LogStream(Quor::LogLevel::Debug, "[QUOR Native] ") << context << ": " << Quor::CurrentExceptionText();
+    // The line is all that may fail here: the host gets its fallback anyway.
+    try {
+      Quor::LogStream(Quor::LogLevel::Debug, "[QUOR Native] ") << context << ": " << Quor::CurrentExceptionText();
+    } catch (...) {
+    }
     return fallback;
   }
 }

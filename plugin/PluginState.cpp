@@ -27,6 +27,12 @@ PluginState::~PluginState() {
 
 void PluginState::load(IUnityInterfaces* interfaces, IUnityGraphicsDeviceEventCallback callback) {
   ShellLog(kUnity) << "Plugin load...";
+  {
+    // The module stays mapped between an unload and the next load: a pose
+    // of the previous load is no render pose for this one.
+    std::lock_guard lock(lastPoseMutex_);
+    lastPose_ = Pose{};
+  }
   graphics_ = nullptr;
   if (interfaces && interfaces->GetInterface) {
     graphics_ = static_cast<IUnityGraphics*>(interfaces->GetInterface(kUnityGraphicsGUID));
@@ -79,6 +85,7 @@ void PluginState::initGraphics() {
   }
   // The previous client, if any, goes after the new one is installed.
   std::swap(client_, client);
+  if (client) endErrorRuns();
   client.reset();
   // Its layers went with it, and every client counts its layer ids from 1:
   // an entry kept for the old client would answer for an id the new one
@@ -88,8 +95,14 @@ void PluginState::initGraphics() {
 }
 
 void PluginState::destroyResources() {
+  if (client_) endErrorRuns();
   client_.reset();
   layers_.clear();
+}
+
+void PluginState::endErrorRuns() {
+  submitErrors_.end();
+  waitErrors_.end();
 }
 
 void PluginState::abandonClient() noexcept { static_cast<void>(client_.release()); }
@@ -154,8 +167,7 @@ void PluginState::submit(int32_t layerId) {
   if (!client_) return;
   PluginLayer* layer = findLayer(layerId);
   if (!layer) return;
-  QuorPublic::ErrorCode code = client_->submitGroup(&layer->submit, 1);
-  if (code != QuorPublic::ErrorCode::None) ShellLog(kNative) << "Error submitting: " << code;
+  submitErrors_.record(client_->submitGroup(&layer->submit, 1));
 }
 
 void PluginState::waitForRenderPose() {
@@ -167,7 +179,7 @@ void PluginState::waitForRenderPose() {
     std::lock_guard lock(lastPoseMutex_);
     lastPose_ = pose;
   }
-  if (code != QuorPublic::ErrorCode::None) ShellLog(kNative) << "Error WaitForRenderPose: " << code;
+  waitErrors_.record(code);
 }
 
 Pose PluginState::lastPose() const {

@@ -12,6 +12,7 @@
 
 #include "IUnityGraphics.h"
 #include "compositor/ICompositorClient.h"
+#include "plugin/ErrorRun.h"
 #include "plugin/PluginLayer.h"
 
 namespace Quor {
@@ -57,12 +58,18 @@ class PluginState {
   // A Direct3D 11 renderer gets a new client; the table, made for the one it
   // replaces, is emptied once the new one is installed and the old one gone.
   void initGraphics();
+  // The runs of the client that goes end with it.
+  void endErrorRuns();
 
   ClientFactory makeClient_;
   IUnityGraphics* graphics_ = nullptr;
   int32_t renderer_ = kUnityGfxRendererNull;
   std::unique_ptr<ICompositorClient> client_;
   LayerTable layers_;
+  // The callbacks' error lines: once per run of the same code. Render thread,
+  // and the script thread when the client goes (never while a callback runs).
+  ErrorRun submitErrors_{"[QUOR Native] Error submitting: "};
+  ErrorRun waitErrors_{"[QUOR Native] Error WaitForRenderPose: "};
 
   mutable std::mutex lastPoseMutex_;
   Pose lastPose_{};

@@ -77,8 +77,7 @@ Logger::Logger() {
   // The first console decision is the greeting below, so this is where the
   // switch is read, once.
   writeToConsole_ = GetConfigBool(ConfigKeys::LOG_WRITE_TO_STDOUT, [] { return false; });
-  std::string greeting = "New log client " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
-                         "." + std::to_string(kVersionPatch) + " " + exePath;
+  std::string greeting = std::string("New log client ") + LibraryVersionText() + " " + exePath;
   // A greeting that cannot be sent must not undo the creation: the next
   // message would make another socket, and so on for every message.
   try {

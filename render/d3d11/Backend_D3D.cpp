@@ -51,6 +51,7 @@ Backend_D3D::~Backend_D3D() {
   alphaBlend_.reset();
   context_.reset();
   shaders_.clear();
+  byteTwins_ = ByteTwins_D3D();
   // A state the host never got back: the saved state holds its own
   // reference to the context.
   if (savedState_) {

@@ -12,6 +12,7 @@
 #include "common/platform/Optional.h"
 #include "render/core/IRenderingBackend.h"
 #include "render/core/Shader.h"
+#include "render/d3d11/ByteTwins_D3D.h"
 #include "render/d3d11/ComPtr.h"
 
 namespace Quor {
@@ -47,6 +48,7 @@ class Backend_D3D : public IRenderingBackend {
   ID3D11RasterizerState* rasterizerState();
   ID3D11BlendState* alphaBlendState();
   ShaderProgram_D3D& shaderProgram(Shader kind);
+  ByteTwins_D3D& byteTwins() noexcept { return byteTwins_; }
 
  private:
   std::unique_ptr<IFence> makeFence();
@@ -61,6 +63,7 @@ class Backend_D3D : public IRenderingBackend {
   ComPtr<ID3D11BlendState> alphaBlend_;
   ComPtr<ID3D11RasterizerState> rasterizer_;
   std::map<Shader, std::unique_ptr<ShaderProgram_D3D>> shaders_;
+  ByteTwins_D3D byteTwins_;
 };
 
 }  // namespace Quor

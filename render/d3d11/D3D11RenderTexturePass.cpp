@@ -117,6 +117,7 @@ void D3D11RenderTexturePass::drawEntity(Backend_D3D& backend, IEntity& entity, c
       c->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
     }
     if (texture != nullptr) {
+      texture->prepareForSampling(c);
       ID3D11ShaderResourceView* views[1] = {texture->shaderResourceView()};
       ID3D11SamplerState* samplers[1] = {texture->sampler()};
       c->PSSetShaderResources(0, 1, views);

@@ -223,9 +223,13 @@ void SavedPipelineState::restore() noexcept {
   c->IASetVertexBuffers(0, 1, &vertexBuffers_[0], &strides_[0], &offsets_[0]);
   c->IASetIndexBuffer(indexBuffer_, indexFormat_, indexOffset_);
   c->IASetPrimitiveTopology(topology_);
+  // The stages' resources first: the pass's view of the host's eye texture
+  // leaves slot 0 before that texture becomes the render target again, which
+  // would otherwise unbind it there (Direct3D 11's hazard rule, a debug-layer
+  // warning every frame).
+  for (int stage = 0; stage < StageCount; ++stage) restoreStage(static_cast<Stage>(stage));
   c->OMSetRenderTargets(kRenderTargets, renderTargets_.data(), depthStencil_);
   c->OMSetBlendState(blendState_, blendFactor_, sampleMask_);
-  for (int stage = 0; stage < StageCount; ++stage) restoreStage(static_cast<Stage>(stage));
 }
 
 void SavedPipelineState::releaseAll() noexcept {

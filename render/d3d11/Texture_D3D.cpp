@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/errors/ThrowStream.h"
+#include "render/d3d11/Backend_D3D.h"
 #include "render/d3d11/HResultCheck.h"
 #include "render/d3d11/TextureRef_D3D.h"
 #include "render/image/Image.h"
@@ -43,20 +44,36 @@ Texture_D3D::Texture_D3D(std::shared_ptr<IRenderingBackend> backend, ComPtr<ID3D
     D3D11_TEXTURE2D_DESC desc{};
     texture_->GetDesc(&desc);
     setSize(glm::ivec2(static_cast<int>(desc.Width), static_cast<int>(desc.Height)));
-    createView(desc.Format, (desc.MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE) != 0);
+    const bool cube = (desc.MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE) != 0;
+    const DXGI_FORMAT unorm = ByteTwins_D3D::UnormOf(desc.Format);
+    auto* d3d = dynamic_cast<Backend_D3D*>(this->backend());
+    if (unorm != DXGI_FORMAT_UNKNOWN && !cube && desc.SampleDesc.Count == 1 && d3d != nullptr) {
+      const ByteTwins_D3D::Twin& twin = d3d->byteTwins().get(this->device(), desc.Width, desc.Height, unorm);
+      twin_ = twin.texture;
+      view_ = twin.view;
+    } else {
+      createView(desc.Format, cube);
+    }
   }
+}
+
+void Texture_D3D::prepareForSampling(ID3D11DeviceContext* context) const {
+  if (twin_) context->CopySubresourceRegion(twin_.get(), 0, 0, 0, 0, texture_.get(), 0, nullptr);
 }
 
 std::unique_ptr<TextureRef> Texture_D3D::makeRef() { return std::make_unique<TextureRef_D3D>(this, texture_); }
 
 DXGI_FORMAT Texture_D3D::ViewFormat(DXGI_FORMAT textureFormat) noexcept {
   switch (textureFormat) {
-    case DXGI_FORMAT_R32G32B32A32_TYPELESS: return DXGI_FORMAT_R32G32B32A32_UINT;
-    case DXGI_FORMAT_R32G32B32_TYPELESS: return DXGI_FORMAT_R32G32B32_UINT;
+    // The pass samples with a float Texture2D, which reads integer views as
+    // undefined values: the 32-bit families are viewed as floats and the
+    // 10-bit one as UNORM.
+    case DXGI_FORMAT_R32G32B32A32_TYPELESS: return DXGI_FORMAT_R32G32B32A32_FLOAT;
+    case DXGI_FORMAT_R32G32B32_TYPELESS: return DXGI_FORMAT_R32G32B32_FLOAT;
     case DXGI_FORMAT_R16G16B16A16_TYPELESS: return DXGI_FORMAT_R16G16B16A16_UNORM;
-    case DXGI_FORMAT_R32G32_TYPELESS: return DXGI_FORMAT_R32G32_UINT;
+    case DXGI_FORMAT_R32G32_TYPELESS: return DXGI_FORMAT_R32G32_FLOAT;
     case DXGI_FORMAT_R32G8X24_TYPELESS: return DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS;
-    case DXGI_FORMAT_R10G10B10A2_TYPELESS: return DXGI_FORMAT_R10G10B10A2_UINT;
+    case DXGI_FORMAT_R10G10B10A2_TYPELESS: return DXGI_FORMAT_R10G10B10A2_UNORM;
     case DXGI_FORMAT_R8G8B8A8_TYPELESS: return DXGI_FORMAT_R8G8B8A8_UNORM;
     case DXGI_FORMAT_B8G8R8A8_TYPELESS: return DXGI_FORMAT_B8G8R8A8_UNORM;
     default: return textureFormat;
@@ -99,6 +116,7 @@ void Texture_D3D::upload(Image& image, bool releaseAfter, bool recreate) {
     context()->UpdateSubresource(texture_.get(), 0, nullptr, source->layer(0), rowPitch, 0);
   } else {
     view_.reset();
+    twin_.reset();
     texture_.reset();
     D3D11_TEXTURE2D_DESC desc{};
     desc.Width = static_cast<UINT>(size.width);

@@ -21,6 +21,9 @@ class Texture_D3D : public Texture, public Base_D3D {
 
   ID3D11Texture2D* texture() const noexcept { return texture_.get(); }
   ID3D11ShaderResourceView* shaderResourceView() const noexcept { return view_.get(); }
+  // Before the view is sampled: an sRGB texture's bytes are copied into the
+  // UNORM twin the view sees (ByteTwins_D3D.h); nothing for other textures.
+  void prepareForSampling(ID3D11DeviceContext* context) const;
   ID3D11SamplerState* sampler() const noexcept { return sampler_.get(); }
 
   // The view format of a texture format: typeless formats get a typed view.
@@ -32,6 +35,7 @@ class Texture_D3D : public Texture, public Base_D3D {
   ComPtr<ID3D11SamplerState> sampler_;
   ComPtr<ID3D11Texture2D> texture_;
   ComPtr<ID3D11ShaderResourceView> view_;
+  ComPtr<ID3D11Texture2D> twin_;  // the sRGB texture's UNORM twin, or null
 };
 
 }  // namespace Quor

@@ -14,6 +14,14 @@ ClientRegistry::Outcome ClientRegistry::addProcess(uint64_t processId, int64_t n
   // that reconnected): its frame signal is the one its next layer names,
   // whether that layer is new or re-announced.
   it->second.frameSyncGuid.clear();
+  // A client registers its process only when it starts or reconnects, and
+  // re-announces all its layers right after; the layers it does not
+  // announce again are a former client's.
+  if (!added) {
+    for (auto& [guid, layer] : layers_) {
+      if (layer->processId == processId) layer->replaced.store(true);
+    }
+  }
   return added ? Outcome::Added : Outcome::Known;
 }
 
@@ -33,6 +41,7 @@ ClientRegistry::Outcome ClientRegistry::addLayer(const std::string& guid, uint64
     ProcessEntry& process = processes_[processId];
     process.processId = processId;
     if (process.frameSyncGuid.empty() && known->second->processId == processId) process.frameSyncGuid = guid;
+    if (known->second->processId == processId) known->second->replaced.store(false);
     return Outcome::Known;
   }
   auto layer = std::make_shared<LayerEntry>();
@@ -53,6 +62,11 @@ ClientRegistry::Outcome ClientRegistry::addLayer(const std::string& guid, uint64
   if (process.frameSyncGuid.empty()) process.frameSyncGuid = guid;
   layers_.emplace(guid, std::move(layer));
   return Outcome::Added;
+}
+
+void ClientRegistry::confirmLayer(const std::string& guid) {
+  std::lock_guard lock(mutex_);
+  if (auto it = layers_.find(guid); it != layers_.end()) it->second->replaced.store(false);
 }
 
 std::vector<uint64_t> ClientRegistry::forgetSilent(int64_t nowNs, int64_t silenceNs) {

@@ -5,6 +5,8 @@
 // until the refresh that read it is over.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +32,11 @@ struct LayerEntry {
   uint64_t order = 0;  // registration sequence: the order of layers of one type
   LayerSettings settings;
   std::unique_ptr<LayerRegionHost> region;
+  // Set when the layer's process registered again and the layer was not
+  // announced again since: a client of the process was made anew and this
+  // layer belongs to the one it replaced (or is about to be re-announced by
+  // a client that reconnects). Not composed while set.
+  std::atomic<bool> replaced{false};
 };
 
 struct ProcessEntry {
@@ -56,6 +63,8 @@ class ClientRegistry {
   // cannot be made. `regionName` receives the region's name.
   Outcome addLayer(const std::string& guid, uint64_t processId, const LayerSettings& settings, int idealWidth,
                    int idealHeight, int64_t nowNs, std::string& regionName, std::string& error);
+  // A layer that was taken for replaced gets a new frame: its client lives.
+  void confirmLayer(const std::string& guid);
   // Forgets processes silent for longer than `silenceNs`, with their layers;
   // returns the forgotten process ids.
   std::vector<uint64_t> forgetSilent(int64_t nowNs, int64_t silenceNs);

@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "common/platform/Clock.h"
 #include "common/platform/Text.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "services/compositor/PngWriter.h"
 
 namespace QuorCompositor {
@@ -115,7 +116,45 @@ void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state,
     state.stats.recordEmpty();
     return;
   }
-  state.stats.record(frame, takenNs - (left.timestampNs ? left.timestampNs : right.timestampNs));
+  // The stamp is the client's word: one that is no moment of this clock up
+  // to now (a damaged slot) gives no latency, rather than an overflow.
+  const int64_t stampNs = left.timestampNs ? left.timestampNs : right.timestampNs;
+  state.stats.record(frame, stampNs > 0 && stampNs <= takenNs ? std::optional<int64_t>(takenNs - stampNs) : std::nullopt);
+}
+
+bool DisplayLoop::stillComposed(const LayerEntry& layer, LayerState& state) {
+  if (!layer.replaced.load()) {
+    state.replacedSeen = false;
+    return true;
+  }
+  // The newest frame of the slots, read under the lock the client flips
+  // with; a lock that stays held leaves the layer as it is.
+  Quor::LayerRegion& region = layer.region->region();
+  Quor::RegionSwapLock lock(region);
+  bool locked = false;
+  for (uint32_t attempt = 0; attempt < kLockAttempts && !(locked = lock.try_lock()); ++attempt) {
+    Quor::RegionSwapLock::backOff(attempt);
+  }
+  uint64_t newest = 0;
+  if (locked) {
+    for (const auto& slot : region.slots) newest = std::max(newest, slot.frameNumber);
+    lock.unlock();
+  }
+  if (!state.replacedSeen) {
+    state.replacedSeen = true;
+    state.replacedAtFrame = newest;
+    say_("layer " + layer.guid + " of process " + std::to_string(layer.processId) +
+         ": its process registered anew; not composed until the layer is announced again or written");
+  } else if (locked && newest > state.replacedAtFrame) {
+    // Still written: its client lives (it was registered just before its
+    // process registered again, and so missed its re-announcement).
+    registry_.confirmLayer(layer.guid);
+    state.replacedSeen = false;
+    say_("layer " + layer.guid + ": composed again, its client still submits");
+    return true;
+  }
+  ++state.replacedRefreshes;
+  return false;
 }
 
 void DisplayLoop::signalClients(const RegistrySnapshot& snapshot) {
@@ -157,7 +196,9 @@ void DisplayLoop::refresh(int64_t nowNs) {
   for (const auto& layer : snapshot.layers) {
     LayerState& state = layers_[layer->guid];
     state.processId = layer->processId;
-    composeLayer(*layer, state, handles, keys);
+    // A replaced client's layer keeps nothing open: its textures go from
+    // the cache with the handles not named here.
+    if (stillComposed(*layer, state)) composeLayer(*layer, state, handles, keys);
   }
   composer_.retainOnly(handles, keys);
   // The clients are woken once this refresh is composed, so that the frame
@@ -216,6 +257,7 @@ std::string DisplayLoop::statistics() const {
     for (const auto* entry : layers) {
       out << "\n    layer " << entry->first << ": " << entry->second.stats.summary();
       if (entry->second.busyRefreshes) out << ", lock busy " << entry->second.busyRefreshes;
+      if (entry->second.replacedRefreshes) out << ", not composed as replaced " << entry->second.replacedRefreshes;
     }
   }
   return out.str();

@@ -49,7 +49,14 @@ class DisplayLoop {
     bool copied = false;
     uint64_t copiedFrame = 0;
     uint64_t copiedHandles[2] = {};
+    // While the layer counts as replaced: the newest frame number its slots
+    // held when that was first seen (a later one shows its client lives).
+    bool replacedSeen = false;
+    uint64_t replacedAtFrame = 0;
+    uint64_t replacedRefreshes = 0;  // refreshes that did not compose it for that reason
   };
+  // False for a layer of a replaced client: it is not composed.
+  bool stillComposed(const LayerEntry& layer, LayerState& state);
   struct Signal {
     std::string name;
     HANDLE event = nullptr;

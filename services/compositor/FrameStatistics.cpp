@@ -6,12 +6,12 @@
 
 namespace QuorCompositor {
 
-void FrameStatistics::record(uint64_t frameNumber, int64_t latencyNs) {
+void FrameStatistics::record(uint64_t frameNumber, std::optional<int64_t> latencyNs) {
   ++composed_;
   if (haveLast_ && frameNumber == lastFrame_) {
     ++repeated_;
-  } else if (latencies_.size() < kMaxSamples) {
-    latencies_.push_back(latencyNs);
+  } else if (latencyNs && latencies_.size() < kMaxSamples) {
+    latencies_.push_back(*latencyNs);
   }
   haveLast_ = true;
   lastFrame_ = frameNumber;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace QuorCompositor {
 class FrameStatistics {
  public:
   // One refresh that showed frame `frameNumber` of the layer.
-  void record(uint64_t frameNumber, int64_t latencyNs);
+  // Without a latency (a slot whose time stamp cannot be one) the frame
+  // still counts.
+  void record(uint64_t frameNumber, std::optional<int64_t> latencyNs);
   // A refresh that found no frame at all (nothing submitted yet).
   void recordEmpty() { ++empty_; }
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "compositor/LayerRegion.h"
+#include "ipc/contracts/LayerRegion.h"
 
 namespace QuorCompositor {
 

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "services/compositor/ClientRegistry.h"
+#include "ipc/contracts/Versions.h"
 
 namespace QuorCompositor {
 
 class RequestHandler {
  public:
-  static constexpr int32_t kProtocolVersion = 18;
+  static constexpr int32_t kProtocolVersion = Quor::kProtocolVersion;
   static constexpr size_t kAdapterReplySize = 64;
 
   struct Settings {

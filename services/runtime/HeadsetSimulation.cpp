@@ -7,8 +7,9 @@
 
 #include "common/platform/Clock.h"
 #include "common/platform/ThreadName.h"
-#include "headset/RuntimeRecords.h"
+#include "ipc/contracts/RuntimeRecords.h"
 #include "ipc/StorageSize.h"
+#include "ipc/contracts/Versions.h"
 
 namespace QuorRuntime {
 
@@ -226,7 +227,7 @@ void HeadsetSimulation::writeGaze(std::byte* region, double t, int64_t now, uint
 }
 
 void HeadsetSimulation::writeImage(std::byte* region, DataType type, uint64_t frame) {
-  const size_t size = static_cast<size_t>(Quor::GetStorageSize(type, 18));
+  const size_t size = static_cast<size_t>(Quor::GetStorageSize(type, Quor::kProtocolVersion));
   const bool eye = type == DataType::EyeImage;
   const int width = eye ? 2 * kEyeImageWidth : kPositionImageWidth;
   const int height = eye ? kEyeImageHeight : kPositionImageHeight;

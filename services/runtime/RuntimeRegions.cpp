@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ipc/StorageSize.h"
+#include "ipc/contracts/Versions.h"
 
 namespace QuorRuntime {
 
@@ -30,7 +31,7 @@ RuntimeRegions::~RuntimeRegions() {
 std::string RuntimeRegions::ensure(DataType type, const std::function<void(std::byte*)>& initialise) {
   const auto slot = static_cast<size_t>(type);
   if (slot >= kSlots) throw std::runtime_error("no region for data type " + std::to_string(slot));
-  const size_t size = static_cast<size_t>(Quor::GetStorageSize(type, 18));  // throws for Message
+  const size_t size = static_cast<size_t>(Quor::GetStorageSize(type, Quor::kProtocolVersion));  // throws for Message
   std::lock_guard<std::mutex> lock(mutex_);
   if (views_[slot].load()) return names_[slot];
   const std::string name = prefix_ + "_" + TypeName(type);

@@ -5,6 +5,7 @@
 #include "common/errors/ErrorCode.h"
 #include "common/errors/CurrentExceptionText.h"
 #include "src/RuntimeCommon/MessageSerialization.h"
+#include "ipc/contracts/Versions.h"
 
 namespace QuorRuntime {
 
@@ -15,7 +16,7 @@ using QuorPublic::ErrorCode;
 
 namespace {
 
-constexpr int kProtocolVersion = 18;
+using Quor::kProtocolVersion;
 constexpr float kDefaultLedBrightness = 0.6f;
 // The calibration shows nine points, 1.5 s each, on a 3 x 3 grid.
 constexpr float kSecondsPerPoint = 1.5f;
@@ -264,7 +265,10 @@ void RuntimeService::tickCalibration(const ServiceCommand& command, ServerRespon
   if (command.has_ticktime() && std::isfinite(command.ticktime()) && command.ticktime() > 0) {
     calibration_.elapsed += command.ticktime();
   }
-  const int point = static_cast<int>(calibration_.elapsed / kSecondsPerPoint);
+  // A client's tick may be of any length: past the last point the count is
+  // only "done", and never leaves the range of int.
+  const float points = calibration_.elapsed / kSecondsPerPoint;
+  const int point = points >= static_cast<float>(kCalibrationPoints) ? kCalibrationPoints : static_cast<int>(points);
   auto* data = reply.mutable_calibrationdata();
   if (point >= kCalibrationPoints) {
     endCalibration(true);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -14,8 +15,8 @@
 
 #include "compositor/QuorCompositorClient.h"
 #include "ipc/SyncSignal.h"
-#include "tests/compositor/ScriptedCompositor.h"
-#include "tests/compositor/TestHeadset.h"
+#include "tests/support/ScriptedCompositor.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -283,7 +284,9 @@ TEST_F(CompositorClientTest, NotCurrentHeartbeatLeadsToReannouncedLayers) {
 
   std::atomic<bool> refuseRegistration{true};
   peer.setRule([&](const CompositorClientRequest& r, CompositorServiceReply& reply) {
-    if (r.messagetype() == Quor::HEARTBEAT) {
+    // Forgotten until the test lets the process register again: one loss,
+    // however slowly the test runs.
+    if (r.messagetype() == Quor::HEARTBEAT && refuseRegistration.load()) {
       reply.set_wassuccessful(false);
       reply.set_responsedetail(CompositorServiceReply::CLIENT_NOT_CURRENT);
     }
@@ -307,7 +310,8 @@ TEST_F(CompositorClientTest, NotCurrentHeartbeatLeadsToReannouncedLayers) {
   const size_t before = peer.requests().size();
   refuseRegistration.store(false);
   ASSERT_TRUE(Eventually([&] { return client->isConnected(); }));
-  EXPECT_EQ(client->status(), ErrorCode::None);
+  // Cleared just after the connected flag is set.
+  EXPECT_TRUE(Eventually([&] { return client->status() == ErrorCode::None; }));
   std::vector<std::string> reannounced;
   const auto all = peer.requests();
   for (size_t i = before; i < all.size(); ++i) {
@@ -429,8 +433,13 @@ TEST_F(CompositorClientTest, ReannouncementForAnotherGuidIsRetriedFromTheFirstLa
 TEST_F(CompositorClientTest, SubmissionArgumentsAndUnknownLayers) {
   auto client = connectedClient();
   Quor::LayerSubmitInfo info;
-  EXPECT_EQ(client->submitGroup(&info, 0), ErrorCode::API_InvalidArgument);
-  EXPECT_EQ(logs.count("Group submitted with layerCount set to 0.", 'W'), 1);
+  // No count below 1 names a record to read.
+  int warnings = 0;
+  for (int count : {0, -1, std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(count);
+    EXPECT_EQ(client->submitGroup(&info, count), ErrorCode::API_InvalidArgument);
+    EXPECT_EQ(logs.count("Group submitted with layerCount set to 0.", 'W'), ++warnings);
+  }
   EXPECT_EQ(client->submitGroup(nullptr, 1), ErrorCode::API_NullInPointer);
   EXPECT_EQ(logs.count("QuorCompositorClient::submitGroup called with null", 'W'), 1);
   info.layerId = 7;

@@ -13,9 +13,9 @@
 
 #include "compositor/QuorCompositorClient.h"
 #include "tests/compositor/CompositorProcess.h"
-#include "tests/compositor/HostDevice.h"
+#include "tests/support/HostDevice.h"
 #include "tests/compositor/PngRead.h"
-#include "tests/compositor/TestHeadset.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -12,14 +12,15 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "compositor/LayerRegion.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/LayerRegion.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "ipc/SyncSignal.h"
 #include "common/platform/RandomUuid.h"
 #include "src/RuntimeCommon/QuorRPCCompositor.pb.h"
 #include "tests/compositor/CompositorProcess.h"
-#include "tests/compositor/HostDevice.h"
+#include "tests/support/HostDevice.h"
 #include "tests/compositor/PngRead.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -95,6 +96,12 @@ CompositorClientRequest LayerRequest(const std::string& guid, int64_t pid) {
   info->set_clienttype(Quor::BASE);
   info->set_clientapi(Quor::DIRECTX);
   return request;
+}
+
+// A small display (two 32 x 16 eyes) written to `snapshot` at every refresh.
+std::vector<std::string> SnapshottingArgs(int port, const std::string& snapshot) {
+  return {"--port", std::to_string(port), "--width", "32", "--height", "16", "--hz", "60",
+          "--snapshot", snapshot, "--snapshot-every", "1"};
 }
 
 TEST(CompositorProgram, HelpAndBadArguments) {
@@ -312,8 +319,7 @@ TEST(CompositorProgram, AClientMadeAgainInTheProcessGetsItsOwnFrameSignal) {
 TEST(CompositorProgram, ComposesLayersSideBySide) {
   const int port = QuorTest::FreePort();
   const std::string snapshot = (QuorTest::DriveC() / "compose.png").string();
-  CompositorProcess compositor({"--port", std::to_string(port), "--width", "32", "--height", "16", "--hz", "60",
-                                "--snapshot", snapshot, "--snapshot-every", "1"});
+  CompositorProcess compositor(SnapshottingArgs(port, snapshot));
   ASSERT_TRUE(compositor.waitFor("listening on", 10s)) << compositor.output();
   Requester requester(port);
   const int64_t pid = GetCurrentProcessId();
@@ -388,6 +394,89 @@ TEST(CompositorProgram, ComposesLayersSideBySide) {
     UnmapViewOfFile(layer->region);
     CloseHandle(layer->mapping);
   }
+}
+
+// A client made anew in a process (resetState, a device Shutdown and
+// Initialize) registers the process again and announces layers of its own;
+// the layers of the client it replaced are no longer composed. A client
+// that reconnects announces its layers again and stays composed, and so does
+// a layer that is still written.
+TEST(CompositorProgram, StopsComposingTheLayersOfAReplacedClient) {
+  const int port = QuorTest::FreePort();
+  const std::string snapshot = (QuorTest::DriveC() / "replaced.png").string();
+  CompositorProcess compositor(SnapshottingArgs(port, snapshot));
+  ASSERT_TRUE(compositor.waitFor("listening on", 10s)) << compositor.output();
+  Requester requester(port);
+  const int64_t pid = GetCurrentProcessId();
+  QuorTest::HostDevice host;
+  auto registerProcess = [&] { ASSERT_TRUE(requester.send(ProcessRequest(Quor::NEW_CLIENT, pid))); };
+  registerProcess();
+
+  const std::string guid = Quor::RandomUuidString();
+  auto reply = requester.send(LayerRequest(guid, pid));
+  ASSERT_TRUE(reply && reply->wassuccessful());
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, reply->sharedmemaddr().c_str());
+  auto* region =
+      static_cast<Quor::LayerRegion*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, Quor::kLayerRegionSize));
+  ASSERT_NE(region, nullptr);
+  uint64_t frame = 1;
+  auto submit = [&](QuorTest::Rgba colour) {
+    const int buffer = Quor::LoadWriteIndex(*region);
+    for (int eye = 0; eye < 2; ++eye) {
+      const uint64_t handle = host.sharedTexture(32, 16, colour);
+      Quor::LayerSlot& slot = region->slots[Quor::LayerRegion::slotIndex(eye + 1, buffer)];
+      std::memcpy(slot.sharedTextureInfo, &handle, sizeof handle);
+      slot.frameNumber = frame++;
+      slot.timestampNs = 1;
+    }
+    Quor::RegionSwapLock lock(*region);
+    lock.lock();
+    Quor::StoreWriteIndex(*region, static_cast<uint8_t>(1 - buffer));
+    lock.unlock();
+  };
+  // The display shows `colour` in both eyes (black: nothing composed) for
+  // several refreshes in a row.
+  auto shows = [&](QuorTest::Rgba colour) {
+    int inARow = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (inARow < 5 && std::chrono::steady_clock::now() < deadline) {
+      const QuorTest::RgbaImage image = QuorTest::ReadPng(snapshot);
+      bool near = image.width == 64 && image.height == 16;
+      for (int i = 0; near && i < 3; ++i) {
+        near = std::abs(image.at(8, 8)[i] - colour[i]) <= 3 && std::abs(image.at(40, 8)[i] - colour[i]) <= 3;
+      }
+      inARow = near ? inARow + 1 : 0;
+      std::this_thread::sleep_for(20ms);
+    }
+    return inARow == 5;
+  };
+  constexpr QuorTest::Rgba kRed{200, 0, 0, 255}, kBlue{0, 0, 200, 255}, kBlack{0, 0, 0, 255};
+  submit(kRed);
+  EXPECT_TRUE(shows(kRed));
+
+  // Reconnected: the process, then the same layer again.
+  registerProcess();
+  ASSERT_TRUE(requester.send(LayerRequest(guid, pid)));
+  EXPECT_TRUE(shows(kRed));
+
+  // Replaced: the process, then a layer of the new client only (which has
+  // no frame yet). The old client's frame is no longer shown.
+  registerProcess();
+  const std::string next = Quor::RandomUuidString();
+  ASSERT_TRUE(requester.send(LayerRequest(next, pid)));
+  EXPECT_TRUE(shows(kBlack));
+  EXPECT_TRUE(compositor.waitFor("layer " + guid + " of process " + std::to_string(pid) + ": its process registered anew", 5s));
+
+  // A layer that is written after all has a live client: composed again.
+  submit(kBlue);
+  EXPECT_TRUE(shows(kBlue));
+
+  compositor.signal(SIGTERM);
+  EXPECT_EQ(compositor.wait(10s), 0);
+  EXPECT_NE(compositor.output().find("composed again, its client still submits"), std::string::npos)
+      << compositor.output();
+  UnmapViewOfFile(region);
+  CloseHandle(mapping);
 }
 
 TEST(CompositorProgram, FaultInjection) {

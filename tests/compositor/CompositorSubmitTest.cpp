@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "compositor/QuorCompositorClient.h"
-#include "tests/compositor/HostDevice.h"
-#include "tests/compositor/ScriptedCompositor.h"
-#include "tests/compositor/TestHeadset.h"
+#include "ipc/contracts/RegionSwapLock.h"
+#include "tests/support/HostDevice.h"
+#include "tests/support/ScriptedCompositor.h"
+#include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
@@ -59,6 +60,15 @@ class SubmitTest : public testing::Test {
     ASSERT_EQ(client->CreateLayer(Quor::CompositorLayerCreateInfo{}, &result), ErrorCode::None);
     ASSERT_EQ(result.layerId, 1);
     QuorTest::LogCapture::instance().collect();
+  }
+
+  // The peer's view of the last layer announced.
+  Quor::LayerRegion* peerRegion() {
+    Quor::LayerRegion* region = nullptr;
+    for (const auto& r : peer.requests()) {
+      if (r.has_clientguid()) region = peer.region(r.clientguid());
+    }
+    return region;
   }
 
   LayerSubmitInfo frame(Rgba left, Rgba right) {
@@ -148,10 +158,7 @@ TEST_F(SubmitTest, OneEyeAtATime) {
 
 TEST_F(SubmitTest, DamagedRegionIsAnError) {
   connect();
-  Quor::LayerRegion* region = nullptr;
-  for (const auto& r : peer.requests()) {
-    if (r.has_clientguid()) region = peer.region(r.clientguid());
-  }
+  Quor::LayerRegion* region = peerRegion();
   ASSERT_NE(region, nullptr);
   region->writeIndex = 7;
   LayerSubmitInfo info = frame(kRed, kBlue);
@@ -167,10 +174,7 @@ TEST_F(SubmitTest, DamagedRegionIsAnError) {
 // the time the deferred flip spent on the lock comes off the frame wait.
 TEST_F(SubmitTest, StuckSwapLockKeepsTheWaitWithinItsBound) {
   connect();
-  Quor::LayerRegion* region = nullptr;
-  for (const auto& r : peer.requests()) {
-    if (r.has_clientguid()) region = peer.region(r.clientguid());
-  }
+  Quor::LayerRegion* region = peerRegion();
   ASSERT_NE(region, nullptr);
   LayerSubmitInfo info = frame(kRed, kBlue);
   // The same wait with the lock free, measured in this run: the frame wait
@@ -188,9 +192,62 @@ TEST_F(SubmitTest, StuckSwapLockKeepsTheWaitWithinItsBound) {
   const auto took = std::chrono::steady_clock::now() - start;
   // Added to the frame wait, the lock's 150 ms would show in full.
   EXPECT_LT(took, unlocked + 100ms);
-  EXPECT_EQ(client->layerRegion(1)->writeIndex, 0);
-  EXPECT_EQ(CountLogs("held for more than 150 ms; flipping without it", 'W'), 1);
+  // The holder may be reading the completed buffer: the layer keeps its
+  // write buffer and this frame is dropped.
+  EXPECT_EQ(client->layerRegion(1)->writeIndex, 1);
+  EXPECT_EQ(CountLogs("held for more than 150 ms; frame dropped", 'W'), 1);
 }
+
+// Damage written into the region by a peer that died holding the lock, or
+// by a stray write: once no frame has been handed over for about a second,
+// the client treats it as a lost connection, repairs the region, announces
+// its layer again and frames flow.
+struct Damage {
+  const char* name;
+  void (*apply)(Quor::LayerRegion&);
+};
+
+class DamagedRegion : public SubmitTest, public testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedRegion, HealsAsALostConnection) {
+  connect();
+  Quor::LayerRegion* region = peerRegion();
+  ASSERT_NE(region, nullptr);
+  const int registrations = peer.count(Quor::NEW_CLIENT, false);
+  const int announcements = peer.count(Quor::NEW_CLIENT, true);
+  GetParam().apply(*region);
+
+  LayerSubmitInfo info = frame(kRed, kBlue);
+  bool flowing = false;
+  const auto deadline = std::chrono::steady_clock::now() + 8s;
+  while (!flowing && std::chrono::steady_clock::now() < deadline) {
+    const uint8_t before = Quor::LoadWriteIndex(*region);
+    const ErrorCode code = client->submitGroup(&info, 1);
+    client->WaitForRenderPose(nullptr);
+    // Handed over: flipped to the other buffer, and the word left free.
+    const uint8_t after = Quor::LoadWriteIndex(*region);
+    flowing = code == ErrorCode::None && after <= 1 && after != before &&
+              std::atomic_ref<int32_t>(region->swapLock).load() == 0;
+    if (code != ErrorCode::None) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(flowing);
+  EXPECT_GT(peer.count(Quor::NEW_CLIENT, false), registrations);
+  EXPECT_GT(peer.count(Quor::NEW_CLIENT, true), announcements);
+  EXPECT_EQ(CountLogs("handed over no frame for 1000 ms", 'E'), 1);
+  // And they keep flowing.
+  for (int i = 0; i < 3; ++i) {
+    const uint8_t before = Quor::LoadWriteIndex(*region);
+    ASSERT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+    ASSERT_EQ(client->WaitForRenderPose(nullptr), ErrorCode::None);
+    EXPECT_NE(Quor::LoadWriteIndex(*region), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositor, DamagedRegion,
+    testing::Values(Damage{"LockWordLeftHeld", [](Quor::LayerRegion& r) { std::atomic_ref<int32_t>(r.swapLock).store(1); }},
+                    Damage{"ImpossibleWriteIndex", [](Quor::LayerRegion& r) { Quor::StoreWriteIndex(r, 7); }}),
+    [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 TEST_F(SubmitTest, TexturesTheClientCannotUse) {
   connect();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compositor/QuorCompositorClient.h"
-#include "compositor/RegionSwapLock.h"
+#include "ipc/contracts/RegionSwapLock.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -42,28 +42,45 @@ TEST(SwapLock, FlipWaitsForTheHolder) {
   Quor::RegionSwapLock holder(region);
   ASSERT_TRUE(holder.try_lock());
   EXPECT_FALSE(Quor::RegionSwapLock(region).try_lock());
-  std::atomic<bool> flipped{false};
+  std::atomic<bool> started{false};
+  std::chrono::steady_clock::duration took{};
+  size_t droppedCount = 0;
   std::thread flipper([&] {
-    Quor::swapBuffers({layer});
-    flipped.store(true);
+    started.store(true);
+    const auto start = std::chrono::steady_clock::now();
+    droppedCount = Quor::swapBuffers({layer}).size();
+    took = std::chrono::steady_clock::now() - start;
   });
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(flipped.load());
-  EXPECT_EQ(Quor::LoadWriteIndex(region), 0);
+  while (!started.load()) std::this_thread::yield();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(Quor::LoadWriteIndex(region), 0) << "flipped while the lock was held";
   holder.unlock();
   flipper.join();
+  if (droppedCount == 0) {
+    EXPECT_EQ(region.writeIndex, 1);  // flipped once the holder let go
+  } else {
+    // Only a machine too loaded to let go within the limit gets here: then
+    // the flip gave up after the whole limit, without flipping.
+    EXPECT_EQ(region.writeIndex, 0);
+    EXPECT_GE(took, 150ms);
+    Quor::swapBuffers({layer});
+  }
   EXPECT_EQ(region.writeIndex, 1);
   EXPECT_EQ(region.swapLock, 0);
+  QuorTest::LogCapture::instance().collect();
 
-  // A holder that never lets go delays the flip, but not for ever; the word
-  // stays the holder's.
+  // A holder that never lets go delays the flip, but not for ever: the layer
+  // is then left unflipped (the holder may be reading the other buffer) and
+  // the word stays the holder's.
   ASSERT_TRUE(holder.try_lock());
   const auto start = std::chrono::steady_clock::now();
-  Quor::swapBuffers({layer});
+  const auto dropped = Quor::swapBuffers({layer});
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
-  EXPECT_EQ(region.writeIndex, 0);
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0], layer);
+  EXPECT_EQ(region.writeIndex, 1);
   EXPECT_EQ(region.swapLock, 1);
-  EXPECT_EQ(QuorTest::LogCapture::instance().count("held for more than 150 ms; flipping without it", 'W'), 1);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("held for more than 150 ms; frame dropped", 'W'), 1);
 
   // Releasing by force works whoever holds it, and is a no-op when free.
   region.swapLock = 1;
@@ -87,13 +104,13 @@ TEST(SwapLock, HeldLocksShareOneLimit) {
   }
   QuorTest::LogCapture::instance().collect();
   const auto start = std::chrono::steady_clock::now();
-  Quor::swapBuffers(layers);
+  EXPECT_EQ(Quor::swapBuffers(layers).size(), 8u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms);  // one limit is 150 ms
   for (const auto& region : regions) {
-    EXPECT_EQ(region.writeIndex, 1);
+    EXPECT_EQ(region.writeIndex, 0);
     EXPECT_EQ(region.swapLock, 1);
   }
-  EXPECT_EQ(QuorTest::LogCapture::instance().count("flipping without it", 'W'), 8);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("frame dropped", 'W'), 8);
 }
 
 }  // namespace

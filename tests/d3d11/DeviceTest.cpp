@@ -157,24 +157,29 @@ TEST(Device, ReleasingTheDeviceAfterItsChildrenFreesEverythingEvenWhatTheContext
       TextureDesc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
                   D3D11_RESOURCE_MISC_SHARED);
   ID3D11Texture2D* texture = nullptr;
+  ID3D11Texture2D* target = nullptr;
   ASSERT_EQ(device->CreateTexture2D(&desc, nullptr, &texture), S_OK);
+  ASSERT_EQ(device->CreateTexture2D(&desc, nullptr, &target), S_OK);
   const std::string name = ShmNameOf(texture);
+  const std::string targetName = ShmNameOf(target);
   ID3D11ShaderResourceView* srv = nullptr;
   ID3D11RenderTargetView* rtv = nullptr;
   ASSERT_EQ(device->CreateShaderResourceView(texture, nullptr, &srv), S_OK);
-  ASSERT_EQ(device->CreateRenderTargetView(texture, nullptr, &rtv), S_OK);
+  ASSERT_EQ(device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
   context->PSSetShaderResources(0, 1, &srv);
   context->OMSetRenderTargets(1, &rtv, nullptr);
 
   // Each Release reports what is left; bound objects live on in the context.
   EXPECT_EQ(srv->Release(), 1u);
   EXPECT_EQ(rtv->Release(), 1u);
-  EXPECT_EQ(texture->Release(), 2u);  // the two views hold it
+  EXPECT_EQ(texture->Release(), 1u);  // its view holds it
+  EXPECT_EQ(target->Release(), 1u);
   EXPECT_TRUE(ShmNameExists(name));
   EXPECT_EQ(context->Release(), 0u);
   EXPECT_TRUE(ShmNameExists(name)) << "the device still holds its context";
   EXPECT_EQ(device->Release(), 0u);
-  EXPECT_FALSE(ShmNameExists(name)) << "the last release frees the bound views and their texture";
+  EXPECT_FALSE(ShmNameExists(name)) << "the last release frees the bound views and their textures";
+  EXPECT_FALSE(ShmNameExists(targetName));
   // ASan reports anything else this left behind.
 }
 

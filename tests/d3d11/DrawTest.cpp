@@ -147,11 +147,11 @@ TEST(Draw, TheModulesCopyPassReachesAnotherDeviceThroughTheSharedTexture) {
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   ASSERT_EQ(context4->Signal(fence.get(), 1), S_OK);
   ASSERT_EQ(fence->SetEventOnCompletion(1, event), S_OK);
-  EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
-  CloseHandle(event);
 
-  // The compositor's side: another device opens the handle. Texel centres
-  // map 1:1, so linear filtering returns the host's texels exactly.
+  // The compositor's side: another device opens the handle. Until the
+  // copy's context is flushed it sees the texture as created; after, the
+  // copy. Texel centres map 1:1, so linear filtering returns the host's
+  // texels exactly.
   ComPtr<IDXGIResource> resource;
   ASSERT_EQ(shared->QueryInterface(IID_PPV_ARGS(resource.put())), S_OK);
   HANDLE handle = nullptr;
@@ -160,6 +160,14 @@ TEST(Draw, TheModulesCopyPassReachesAnotherDeviceThroughTheSharedTexture) {
   CreateDevice(compositor);
   ComPtr<ID3D11Texture2D> opened;
   ASSERT_EQ(compositor.device->OpenSharedResource(handle, IID_PPV_ARGS(opened.put())), S_OK);
+  EXPECT_EQ(ReadBack(compositor.device.get(), compositor.context.get(), opened.get(), W * 4, H),
+            std::vector<std::uint8_t>(W * H * 4, 0));
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), shared.get(), W * 4, H), texels) << "its own device sees it";
+
+  d.context->Flush();
+  EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
+  CloseHandle(event);
   EXPECT_EQ(ReadBack(compositor.device.get(), compositor.context.get(), opened.get(), W * 4, H), texels);
 }
 

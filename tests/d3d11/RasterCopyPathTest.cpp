@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "tests/d3d11/RasterTestSupport.h"
@@ -67,6 +68,40 @@ TEST(RasterCopyPath, EqualsTheGeneralPath) {
     } else {
       EXPECT_GT(notTexel, pixels / 2) << c.name << ": filtered between texels";
     }
+  }
+}
+
+// Half-float texels (an HDR host's eyes) drawn 1:1 are converted in one pass
+// per span, with the general path's clamping and rounding of every value:
+// NaN, infinities, negatives, denormals and values above 1 included.
+TEST(RasterCopyPath, HalfFloatTexelsTakeTheDirectPathWithTheGeneralPathsPixels) {
+  // Every half float once (and some twice): 301 x 70 texels of four
+  // channels; odd, so a span ends on a single texel.
+  Image texture(301, 70, Raster::Format::R16G16B16A16Float);
+  std::uint32_t next = 0;
+  for (std::uint32_t y = 0; y < texture.height; ++y) {
+    for (std::uint32_t x = 0; x < texture.width; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        const auto h = static_cast<std::uint16_t>(next++);
+        std::memcpy(texture.At(x, y) + 2 * c, &h, 2);
+      }
+    }
+  }
+  for (std::uint32_t bgra = 0; bgra < 2; ++bgra) {
+    Image results[2];
+    Raster::DrawStats stats[2];
+    for (int general = 0; general < 2; ++general) {
+      results[general] = Image(301, 70, bgra ? Raster::Format::B8G8R8A8Unorm : Raster::Format::R8G8B8A8Unorm);
+      Scene scene(Program::PureTexture, results[general]);
+      scene.SetTexture(texture);
+      scene.call.allowCopyPath = general == 0;
+      scene.call.stats = &stats[general];
+      scene.AddQuad(-1, -1, 1, 1, 0, 0, 1, 1);
+      scene.Draw();
+    }
+    EXPECT_EQ(stats[0].directPixels, 301u * 70u);
+    EXPECT_EQ(stats[1].shadedPixels, 301u * 70u);
+    EXPECT_EQ(results[0].bytes, results[1].bytes) << "bgra " << bgra;
   }
 }
 

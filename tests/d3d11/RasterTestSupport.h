@@ -13,6 +13,14 @@ namespace QuorD3D11::RasterTest {
 using QuorShaderPrograms::Program;
 namespace Raster = QuorD3D11::Raster;
 
+inline std::uint32_t TexelBytes(std::uint32_t format) {
+  switch (format) {
+    case Raster::Format::R8Unorm: return 1;
+    case Raster::Format::R16G16B16A16Float: return 8;
+    default: return 4;
+  }
+}
+
 struct Image {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -25,14 +33,14 @@ struct Image {
   Image(std::uint32_t w, std::uint32_t h, std::uint32_t f = Raster::Format::R8G8B8A8Unorm, std::uint32_t s = 1)
       : width(w), height(h), format(f), slices(s) {
     const bool bc1 = f == Raster::Format::BC1Unorm;
-    const std::uint32_t bpp = f == Raster::Format::R8Unorm ? 1 : 4;
+    const std::uint32_t bpp = TexelBytes(f);
     pitch = bc1 ? ((w + 3) / 4) * 8 : w * bpp + 12;  // padded rows catch pitch mistakes
     const std::uint32_t rows = bc1 ? (h + 3) / 4 : h;
     bytes.assign(static_cast<std::size_t>(pitch) * rows * s, 0);
   }
 
   std::uint8_t* At(std::uint32_t x, std::uint32_t y, std::uint32_t slice = 0) {
-    const std::uint32_t bpp = format == Raster::Format::R8Unorm ? 1 : 4;
+    const std::uint32_t bpp = TexelBytes(format);
     return bytes.data() + (static_cast<std::size_t>(slice) * height + y) * pitch + static_cast<std::size_t>(x) * bpp;
   }
   const std::uint8_t* At(std::uint32_t x, std::uint32_t y, std::uint32_t slice = 0) const {

@@ -59,7 +59,9 @@ QUOR_TEST_CHILD(OpenSharedAndWrite) {
   ComPtr<ID3D11Device1> device1;
   if (d.device->QueryInterface(IID_PPV_ARGS(device1.put())) != S_OK) return 11;
   ComPtr<ID3D11Texture2D> texture;
-  if (device1->OpenSharedResource1(AsHandle(handle), IID_PPV_ARGS(texture.put())) != S_OK) return 12;
+  // OpenSharedResource1 takes NT handles only.
+  if (device1->OpenSharedResource1(AsHandle(handle), IID_PPV_ARGS(texture.put())) != E_INVALIDARG || texture) return 16;
+  if (device1->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(texture.put())) != S_OK) return 12;
   D3D11_TEXTURE2D_DESC desc;
   texture->GetDesc(&desc);
   if (desc.Width != kWidth || desc.Height != kHeight || desc.Format != DXGI_FORMAT_R8G8B8A8_UNORM ||

@@ -31,10 +31,14 @@ TEST(Sync, FenceSetsItsWin32EventWhenSignalled) {
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   ASSERT_NE(event, nullptr);
 
-  // Registered before the signal: set by the signal, not before.
+  // Registered before the signal: set when the signal is submitted, at the
+  // context's next flush, not before.
   ASSERT_EQ(fence->SetEventOnCompletion(1, event), S_OK);
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
   ASSERT_EQ(f.context4->Signal(fence.get(), 1), S_OK);
+  EXPECT_EQ(WaitForSingleObject(event, 50), WAIT_TIMEOUT) << "a signal nobody flushed";
+  EXPECT_EQ(fence->GetCompletedValue(), 0u);
+  f.d.context->Flush();
   EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
   EXPECT_EQ(fence->GetCompletedValue(), 1u);
 
@@ -45,8 +49,15 @@ TEST(Sync, FenceSetsItsWin32EventWhenSignalled) {
   // A later value is not reached by an earlier signal.
   ASSERT_EQ(fence->SetEventOnCompletion(3, event), S_OK);
   ASSERT_EQ(f.context4->Signal(fence.get(), 2), S_OK);
+  f.d.context->Flush();
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
   ASSERT_EQ(f.context4->Signal(fence.get(), 3), S_OK);
+  // Any flush submits it: a GetData that may flush does too.
+  const D3D11_QUERY_DESC desc{D3D11_QUERY_EVENT, 0};
+  ComPtr<ID3D11Query> query;
+  ASSERT_EQ(f.d.device->CreateQuery(&desc, query.put()), S_OK);
+  f.d.context->End(query.get());
+  EXPECT_EQ(f.d.context->GetData(query.get(), nullptr, 0, 0), S_OK);
   EXPECT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
   EXPECT_EQ(f.context4->Wait(fence.get(), 3), S_OK);
   EXPECT_EQ(f.context4->Signal(nullptr, 1), E_INVALIDARG);
@@ -67,6 +78,9 @@ TEST(Sync, FenceWithoutAnEventBlocksUntilTheValueIsSignalled) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(returned);
   ASSERT_EQ(f.context4->Signal(fence.get(), 6), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(returned) << "the signal was not flushed";
+  f.d.context->Flush();
   waiter.join();
   EXPECT_TRUE(returned);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "compositor/LayerRegion.h"
+#include "ipc/contracts/LayerRegion.h"
 
 namespace QuorTest {
 

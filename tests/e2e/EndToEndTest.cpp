@@ -198,8 +198,10 @@ TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {
       system.startCompositor({"--snapshot", snapshot.string(), "--forget-after-ms", "600000"});
 
   // Without unloading: the plug-in's teardown at exit ends its client.
-  // Few frames: under the sanitizers the compositor's blending is slow.
-  auto host = system.startHost({"--layers", "base,overlay", "--frames", "40", "--no-unload"});
+  // Few frames (under the sanitizers the compositor's blending is slow), but
+  // enough to outlast the runtime's start: the host submits nothing before
+  // its first pose.
+  auto host = system.startHost({"--layers", "base,overlay", "--frames", "120", "--no-unload"});
   ASSERT_TRUE(host->waitForLine([](const auto& l) { return HostReadyLine(l, "yes"); }, kStart))
       << Joined(host->lines()) << host->output();
   ASSERT_EQ(host->wait(kEnd), 0) << host->output();
@@ -237,7 +239,7 @@ TEST(EndToEnd, ComposedImageShowsTheHostsSceneForBothEyes) {
   ASSERT_TRUE(left.frame && right.frame);
   EXPECT_EQ(*left.frame, *right.frame) << "both eyes of one frame";
   EXPECT_GT(*left.frame, 0u);
-  EXPECT_LT(*left.frame, 40u);
+  EXPECT_LT(*left.frame, 120u);
 
   // The overlay's translucent orange panel lies over the world in both eyes.
   for (int eye = 0; eye < 2; ++eye) {

@@ -15,7 +15,7 @@
 #include <windows.h>
 
 #include "headset/ClientHeadset.h"
-#include "tests/headset/RuntimeProcess.h"
+#include "tests/support/RuntimeProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "headset/ClientHeadset.h"
-#include "headset/RuntimeRecords.h"
+#include "ipc/contracts/RuntimeRecords.h"
 #include "ipc/SyncSignal.h"
 #include "tests/headset/ScriptedRuntime.h"
 #include "tests/support/LogCapture.h"

@@ -28,7 +28,16 @@ std::vector<Call> gCalls;
 std::atomic<int> gInCallback{0};
 std::atomic<int> gOverlaps{0};
 uint64_t gWaits = 0;  // render thread only
+bool gPosesDelivered = true;  // false: every last pose has frameId 0
 IUnityInterfaces* gInterfaces = nullptr;
+
+void Reset(bool posesDelivered) {
+  std::lock_guard lock(gMutex);
+  gCalls.clear();
+  gWaits = 0;
+  gOverlaps.store(0);
+  gPosesDelivered = posesDelivered;
+}
 
 std::string ThreadName() {
   char name[32] = {};
@@ -87,7 +96,7 @@ Pose LastPose() {
   Pose pose{};
   {
     std::lock_guard lock(gMutex);
-    pose.frameId = gWaits;
+    pose.frameId = gPosesDelivered ? gWaits : 0;
   }
   Script("getLastPose");
   return pose;
@@ -109,9 +118,28 @@ void UNITY_INTERFACE_API WaitForRenderPose(int) {
 UnityRenderingEvent SubmitPtr() { return Submit; }
 UnityRenderingEvent WaitPtr() { return WaitForRenderPose; }
 
+const PluginExports kPlugin{Load,    Unload,   DestroyResources, ResetState, IsCompositorReady, GetLayer, GetIdealSize,
+                           SetLeft, SetRight, SetPose,          LastPose,   SubmitPtr,         WaitPtr};
+
+HostStats RunHost(HostOptions options) {
+  options.renderer = kUnityGfxRendererD3D11;
+  options.quiet = true;
+  UnityHost host(options.renderer);
+  std::atomic<bool> stop{false};
+  HostRunner runner(options, kPlugin, host, nullptr);
+  return runner.run(stop);
+}
+
+int Count(const std::string& what) {
+  std::lock_guard lock(gMutex);
+  int n = 0;
+  for (const Call& call : gCalls) n += call.what == what;
+  return n;
+}
+
 TEST(HostRunner, CallsThePluginFromTheEnginesThreadsInTheEnginesOrder) {
-  PluginExports plugin{Load,   Unload,  DestroyResources, ResetState, IsCompositorReady, GetLayer,  GetIdealSize,
-                       SetLeft, SetRight, SetPose,          LastPose,   SubmitPtr,         WaitPtr};
+  Reset(true);
+  const PluginExports& plugin = kPlugin;
   HostOptions options;
   options.renderer = kUnityGfxRendererD3D11;
   options.layers = {0, 65536};
@@ -159,10 +187,37 @@ TEST(HostRunner, CallsThePluginFromTheEnginesThreadsInTheEnginesOrder) {
     }
   }
   EXPECT_EQ(events, 1);
-  // Each frame: both layers' submissions, in order, then one wait.
-  std::vector<std::string> expected;
-  for (int frame = 0; frame < 4; ++frame) expected.insert(expected.end(), {"submit 1", "submit 2", "wait"});
+  // Each frame: both layers' submissions, in order, then one wait; the
+  // first frame has no pose yet and only waits.
+  std::vector<std::string> expected{"wait"};
+  for (int frame = 1; frame < 4; ++frame) expected.insert(expected.end(), {"submit 1", "submit 2", "wait"});
   EXPECT_EQ(renderCalls, expected);
+}
+
+// Frames rendered from a pose the plug-in never delivered are not submitted.
+TEST(HostRunner, SubmitsNothingRenderedWithoutAPose) {
+  Reset(false);
+  HostOptions options;
+  options.layers = {0, 65536};
+  options.frames = 5;
+  const HostStats stats = RunHost(options);
+  EXPECT_EQ(Count("wait"), 5);
+  EXPECT_EQ(Count("submit"), 0);
+  EXPECT_EQ(stats.submits, 0u);
+  EXPECT_EQ(stats.unposedFrames, 10u);
+}
+
+// Waits that come back at once with a pose (a compositor that does not pace,
+// or is away) leave the engine at its own refresh of about 90 frames a
+// second instead of spinning.
+TEST(HostRunner, KeepsItsRefreshWhenWaitsReturnAtOnce) {
+  Reset(true);
+  HostOptions options;
+  options.frames = 30;
+  const HostStats stats = RunHost(options);
+  EXPECT_EQ(Count("submit"), 29);
+  // 30 frames of at least 11.1 ms each; spinning takes a few ms in all.
+  EXPECT_GE(stats.seconds, 30 * 0.0111 * 0.95);
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ HDC WindowDc() {
   windowClass.lpszClassName = kClass;
   RegisterClassExW(&windowClass);
   RECT frame{0, 0, 64, 32};
-  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND window = CreateWindowExW(0, kClass, u"QuorOpengl32Test", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
+  // A pop-up: a captioned window would be held to the minimum window size.
+  AdjustWindowRect(&frame, WS_POPUP, FALSE);
+  HWND window = CreateWindowExW(0, kClass, u"QuorOpengl32Test", WS_POPUP, 0, 0, frame.right - frame.left,
                                 frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
   EXPECT_NE(window, nullptr) << GetLastError();
   HDC dc = window ? GetDC(window) : nullptr;

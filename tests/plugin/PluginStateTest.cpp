@@ -253,6 +253,37 @@ TEST_F(Shell, CallbackFailuresWriteTheirLines) {
                           }));
 }
 
+// A callback that keeps failing with one code writes its line once and,
+// when the run ends (a success, another code, the client's end), one line
+// with how many calls failed.
+TEST_F(Shell, RepeatedFailuresWriteOneLineAndTheirCount) {
+  load();
+  int32_t layer = state_->getLayerForCreateInfo(Info(0));
+  LogCapture::instance().collect();
+  script_->submitCode = ErrorCode::Compositor_DisconnectedFromRuntime;
+  for (int i = 0; i < 5; ++i) state_->submit(layer);
+  script_->submitCode = ErrorCode::None;
+  state_->submit(layer);
+  script_->waitCode = ErrorCode::Connect_NotConnected;
+  for (int i = 0; i < 3; ++i) state_->waitForRenderPose();
+  script_->waitCode = ErrorCode::Data_NoUpdate;
+  state_->waitForRenderPose();  // a run of one: no count line
+  script_->submitCode = ErrorCode::UnknownError;
+  state_->submit(layer);
+  state_->submit(layer);
+  state_->destroyResources();  // ends the runs still open
+  EXPECT_EQ(shellLines(),
+            (std::vector<std::string>{
+                "[QUOR Native] Error submitting: QuorPublic::ErrorCode::Compositor_DisconnectedFromRuntime",
+                "[QUOR Native] Error submitting: QuorPublic::ErrorCode::Compositor_DisconnectedFromRuntime: 5 times in a row",
+                "[QUOR Native] Error WaitForRenderPose: QuorPublic::ErrorCode::Connect_NotConnected",
+                "[QUOR Native] Error WaitForRenderPose: QuorPublic::ErrorCode::Connect_NotConnected: 3 times in a row",
+                "[QUOR Native] Error WaitForRenderPose: QuorPublic::ErrorCode::Data_NoUpdate",
+                "[QUOR Native] Error submitting: QuorPublic::ErrorCode::UnknownError",
+                "[QUOR Native] Error submitting: QuorPublic::ErrorCode::UnknownError: 2 times in a row",
+            }));
+}
+
 TEST_F(Shell, LastPoseIsTheLastWaitsEvenWhenItFailed) {
   load();
   const Pose zero{};
@@ -276,6 +307,18 @@ TEST_F(Shell, LastPoseIsTheLastWaitsEvenWhenItFailed) {
   last = state_->lastPose();
   EXPECT_EQ(std::memcmp(&last, &zero, sizeof(Pose)), 0);
   EXPECT_EQ(script_->waits, 2);
+
+  // The module stays mapped across an unload: the next load starts with
+  // zeros, not with the pose of the load before.
+  script_->waitCode = ErrorCode::None;
+  state_->waitForRenderPose();
+  ASSERT_EQ(state_->lastPose().frameId, 5u);
+  state_->unload(&Shell::DeviceEvent);
+  state_->load(host_->interfaces(), &Shell::DeviceEvent);
+  last = state_->lastPose();
+  EXPECT_EQ(std::memcmp(&last, &zero, sizeof(Pose)), 0);
+  state_->waitForRenderPose();
+  EXPECT_EQ(state_->lastPose().frameId, 5u);
 }
 
 TEST_F(Shell, ReadyFollowsTheClientAndNeverWritesThroughNull) {

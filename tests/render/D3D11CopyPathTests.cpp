@@ -5,6 +5,7 @@
 
 #include <dxgi.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "render/core/BackendFactory.h"
@@ -17,6 +18,7 @@
 #include "tests/render/D3D11TestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Portable.h"
 
 namespace {
 
@@ -46,20 +48,7 @@ struct CopyPathTest : D3DBackendTest {
                                              int width, int height, float left, float top, float right,
                                              float bottom) {
     const auto access = host->hasSharedHandles() ? Quor::SharedTextureAccess::Write : Quor::SharedTextureAccess::None;
-    auto target = backend.createRenderTexture(width, height, access);
-    auto entity = backend.createEntity();
-    entity->setShader(Quor::Shader::PureTexture);
-    auto camera = backend.createCamera(glm::mat4(1.0f), {});
-    entity->setMesh(Quor::CreateQuadMesh(backend, left, top, right, bottom));
-    Quor_DX11Texture descriptor;
-    descriptor.texture = source;
-    entity->setTexture(backend.createTextureFromPointer(descriptor));
-    backend.CacheState();
-    auto pass = target->createRenderPass(camera, entity);
-    pass->drawAndWait(false);
-    pass.reset();
-    backend.RestoreState();
-    return target;
+    return QuorTest::CopyAsTheClient(backend, source, width, height, left, top, right, bottom, access);
   }
 };
 
@@ -102,6 +91,37 @@ QUOR_TEST_CHILD(ReadSharedTexture) {
   QuorTest::ChildSay(std::to_string(texture->size().x) + "x" + std::to_string(texture->size().y) + " " +
                      Join(reader.read(native)));
   return texture->sharedInfo() && texture->sharedInfo()->handle() == handle ? 0 : 3;
+}
+
+// The compositor reads the shared texture as soon as the slot names it: the
+// copy must have reached it when the copy returns, with no later call on the
+// host's context (which would flush it) in between.
+TEST_F(CopyPathTest, TheCompositorsDeviceSeesTheCopyWhenItReturns) {
+  if (!host->hasSharedHandles()) GTEST_SKIP() << "this system has no legacy shared handles (IDXGIResource1)";
+  const Pixels source = Pattern(6, 4);
+  auto texture = host->texture(6, 4, source);
+  QuorTest::D3D11TestDevice compositor;
+  ASSERT_TRUE(compositor.ok()) << compositor.error();
+  for (bool with11_4 : {true, false}) {
+    SCOPED_TRACE(with11_4 ? "11.4 fence" : "event query");
+    const char* was = std::getenv("QUOR_D3D11_NO_11_4");
+    const std::string before = was ? was : "";
+    QuorTest::SetEnv("QUOR_D3D11_NO_11_4", with11_4 ? "" : "1");  // the stand-in's switch
+    QuorTest::D3D11TestDevice device;
+    QuorTest::SetEnv("QUOR_D3D11_NO_11_4", before);
+    ASSERT_TRUE(device.ok()) << device.error();
+    auto eye = device.texture(6, 4, source);
+    Quor_DX11Texture descriptor;
+    descriptor.texture = eye.get();
+    auto backend = Quor::createBackendForTexture(descriptor);
+    ASSERT_TRUE(backend);
+    auto target = copy(*backend, eye.get(), 6, 4, 0.0f, 1.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(target->sharedInfo());
+    auto opened = compositor.openShared(target->sharedInfo()->handle());
+    Pixels expected;
+    for (int y = 3; y >= 0; --y) expected.insert(expected.end(), source.begin() + 6 * y, source.begin() + 6 * y + 6);
+    EXPECT_EQ(compositor.read(opened.get()), expected);
+  }
 }
 
 TEST_F(CopyPathTest, ASecondProcessSeesTheSamePixelsThroughTheSharedHandle) {

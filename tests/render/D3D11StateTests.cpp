@@ -2,6 +2,10 @@
 // uploads and its failure texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <d3d11_4.h>
 
 #include <tuple>
@@ -246,7 +250,14 @@ TEST_F(D3DBackendTest, The11_4FenceIsDeferrableAndCompletes) {
   auto fence = backend->createFence();
   ASSERT_TRUE(fence);
   EXPECT_TRUE(fence->deferrable());
-  fence->wait();
+  // Its signal completes only once the context is flushed: a fence that
+  // signalled without a flush would wait for ever, here as on Windows.
+  auto waited = std::async(std::launch::async, [&fence] { fence->wait(); });
+  if (waited.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::thread([w = std::move(waited)]() mutable { w.wait(); }).detach();
+    (void)fence.release();  // the stuck wait still uses it
+    FAIL() << "the fence's wait did not end";
+  }
 }
 
 TEST_F(D3DBackendTest, WithoutThe11_4InterfacesTheEventQueryFenceServesAfterOneDebugLine) {
@@ -335,12 +346,12 @@ TEST_F(D3DBackendTest, TypelessTexturesGetTypedViews) {
   struct {
     DXGI_FORMAT texture, view;
   } cases[] = {
-      {DXGI_FORMAT_R32G32B32A32_TYPELESS, DXGI_FORMAT_R32G32B32A32_UINT},
-      {DXGI_FORMAT_R32G32B32_TYPELESS, DXGI_FORMAT_R32G32B32_UINT},
+      {DXGI_FORMAT_R32G32B32A32_TYPELESS, DXGI_FORMAT_R32G32B32A32_FLOAT},
+      {DXGI_FORMAT_R32G32B32_TYPELESS, DXGI_FORMAT_R32G32B32_FLOAT},
       {DXGI_FORMAT_R16G16B16A16_TYPELESS, DXGI_FORMAT_R16G16B16A16_UNORM},
-      {DXGI_FORMAT_R32G32_TYPELESS, DXGI_FORMAT_R32G32_UINT},
+      {DXGI_FORMAT_R32G32_TYPELESS, DXGI_FORMAT_R32G32_FLOAT},
       {DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS},
-      {DXGI_FORMAT_R10G10B10A2_TYPELESS, DXGI_FORMAT_R10G10B10A2_UINT},
+      {DXGI_FORMAT_R10G10B10A2_TYPELESS, DXGI_FORMAT_R10G10B10A2_UNORM},
       {DXGI_FORMAT_R8G8B8A8_TYPELESS, DXGI_FORMAT_R8G8B8A8_UNORM},
       {DXGI_FORMAT_B8G8R8A8_TYPELESS, DXGI_FORMAT_B8G8R8A8_UNORM},
       {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM},

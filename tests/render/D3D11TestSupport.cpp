@@ -3,7 +3,13 @@
 #include <cstring>
 
 #include "render/core/BackendFactory.h"
+#include "render/core/ICamera.h"
+#include "render/core/IEntity.h"
 #include "render/core/IMesh.h"
+#include "render/core/IRenderPass.h"
+#include "render/core/IRenderTexture.h"
+#include "render/core/QuadMesh.h"
+#include "render/core/TextureDescriptors.h"
 #include "render/d3d11/RenderTexture_D3D.h"
 #include "tests/support/LogCapture.h"
 
@@ -44,6 +50,25 @@ Quor::Image SolidImage(const std::vector<uint32_t>& layerPixels, uint64_t side) 
     for (uint64_t p = 0; p < side * side; ++p) std::memcpy(image.layer(i) + 4 * p, &layerPixels[i], 4);
   }
   return image;
+}
+
+std::shared_ptr<Quor::IRenderTexture> CopyAsTheClient(Quor::IRenderingBackend& backend, ID3D11Texture2D* source,
+                                                      int width, int height, float left, float top, float right,
+                                                      float bottom, Quor::SharedTextureAccess access) {
+  auto target = backend.createRenderTexture(width, height, access);
+  auto entity = backend.createEntity();
+  entity->setShader(Quor::Shader::PureTexture);
+  auto camera = backend.createCamera(glm::mat4(1.0f), {});
+  entity->setMesh(Quor::CreateQuadMesh(backend, left, top, right, bottom));
+  Quor_DX11Texture descriptor;
+  descriptor.texture = source;
+  entity->setTexture(backend.createTextureFromPointer(descriptor));
+  backend.CacheState();
+  auto pass = target->createRenderPass(camera, entity);
+  pass->drawAndWait(false);
+  pass.reset();
+  backend.RestoreState();
+  return target;
 }
 
 void D3DBackendTest::SetUp() {

@@ -34,6 +34,14 @@ std::shared_ptr<Quor::IMesh> MakeQuad(Quor::IRenderingBackend& backend, const Qu
 // An RGBA8 image of side x side pixels per layer, each layer of one colour.
 Quor::Image SolidImage(const std::vector<uint32_t>& layerPixels, uint64_t side = 1);
 
+// The compositor client's copy of one eye: `source` drawn through a quad of
+// the given bounds into a new width x height render texture, shared with
+// Write access where the system shares textures, between CacheState and
+// RestoreState. Returns the render texture.
+std::shared_ptr<Quor::IRenderTexture> CopyAsTheClient(Quor::IRenderingBackend& backend, ID3D11Texture2D* source,
+                                                      int width, int height, float left, float top, float right,
+                                                      float bottom, Quor::SharedTextureAccess access);
+
 class D3DBackendTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "common/errors/ErrorCode.h"
-#include "headset/RuntimeRecords.h"
+#include "ipc/contracts/RuntimeRecords.h"
 #include "services/runtime/RuntimeOptions.h"
 #include "src/RuntimeCommon/QuorRPC.pb.h"
-#include "tests/headset/RuntimeProcess.h"
+#include "tests/support/RuntimeProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -173,6 +173,22 @@ TEST_F(Runtime, KeepAlivesAreTrackedPerProcess) {
   std::this_thread::sleep_for(3800ms);
   EXPECT_EQ(Ask(port, Command(ServiceCommand::KEEPALIVE, 7)).errorcode(),
             static_cast<int32_t>(ErrorCode::Server_HeartbeatNotRegistered));
+}
+
+TEST_F(Runtime, ATickLongerThanTheWholeCalibrationEndsIt) {
+  // The tick is the client's number: the largest finite ones must end the
+  // calibration like any tick past its last point, with no point computed.
+  for (const float tick : {1e30f, 3.4e38f}) {
+    SCOPED_TRACE(tick);
+    ASSERT_FALSE(Ask(port, Command(ServiceCommand::STARTCALIBRATION)).error());
+    ServiceCommand command = Command(ServiceCommand::TICKCALIBRATOR);
+    command.set_ticktime(tick);
+    const ServerResponse last = Ask(port, command);
+    EXPECT_FALSE(last.error());
+    EXPECT_TRUE(last.calibrationdata().shouldstopcalibration());
+    EXPECT_EQ(last.calibrationdata().calibrationpoint().x(), 0.0);
+    EXPECT_FALSE(Ask(port, Command(ServiceCommand::QUERYFULLCALIBRATION)).booldata());
+  }
 }
 
 TEST(RuntimeOptions, CommandLinesAreCheckedAndKept) {

@@ -170,6 +170,13 @@ TEST_F(Win32Windows, AnAdjustedRectangleGivesBackTheClientSize) {
   EXPECT_EQ(client.right, 128);
   EXPECT_EQ(client.bottom, 96);
 
+  // A small window grows to the smallest a caption allows.
+  HWND small = Make(nullptr, 40, 20);
+  ASSERT_NE(small, nullptr);
+  ASSERT_TRUE(GetClientRect(small, &client));
+  EXPECT_EQ(client.right, 136 - 16);
+  EXPECT_EQ(client.bottom, 0);  // 39 less the caption and frame
+
   // Hidden at creation without WS_VISIBLE; ShowWindow answers the previous state.
   EXPECT_FALSE(IsWindowVisible(hwnd));
   EXPECT_FALSE(ShowWindow(hwnd, SW_SHOW));

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/headset/RuntimeProcess.h"
+#include "tests/support/RuntimeProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/windows/PluginModule.h"

@@ -6,19 +6,34 @@
 # plug-in. Everything it starts is stopped again; the composed display image
 # and the logs stay in <build>/demo/.
 #
-#   tools/demo/demo.sh [BUILD_DIR]
+#   tools/demo/demo.sh [BUILD_DIR] [--opengl]
 #   QUOR_DEMO_SECONDS (default 5), QUOR_DEMO_LAYERS (default base; base,overlay
 #   adds a blended overlay layer)
+#   --opengl: the host is quor-gl-host, an OpenGL engine that submits its
+#   eye textures through the compositor client's OpenGL path (one base layer)
 set -euo pipefail
 
 build=${1:-build}
+shift || true
+opengl=0
+for arg in "$@"; do
+  case "$arg" in
+    --opengl) opengl=1 ;;
+    *) echo "demo: unknown argument '$arg' (usage: demo.sh [BUILD_DIR] [--opengl])" >&2; exit 2 ;;
+  esac
+done
 seconds=${QUOR_DEMO_SECONDS:-5}
 layers=${QUOR_DEMO_LAYERS:-base}
 bin="$build/bin"
 plugin="$build/lib/libQuorUnityFuncs.so"
 out="$build/demo"
+host_program=quor-host
+if [ "$opengl" = 1 ]; then
+  host_program=quor-gl-host
+  layers=base
+fi
 
-for program in quor-log-collector quor-compositor quor-runtime quor-host; do
+for program in quor-log-collector quor-compositor quor-runtime "$host_program"; do
   if [ ! -x "$bin/$program" ]; then
     echo "demo: $bin/$program is missing: build first (./quor build)" >&2
     exit 1
@@ -116,14 +131,19 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-echo "-- quor-host: Direct3D 11, layers $layers"
-"$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
+if [ "$opengl" = 1 ]; then
+  echo "-- quor-gl-host: OpenGL, layer base"
+  "$bin/quor-gl-host" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
+else
+  echo "-- quor-host: Direct3D 11, layers $layers"
+  "$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
+fi
 host=$!
 pids+=($host)
 # The compositor stops as soon as the host's frames end, so its counts cover
 # the host's frames only and its image shows the last one; the host then
 # unloads the plug-in with the compositor away, as after a crash of it.
-while kill -0 "$host" 2>/dev/null && ! grep -q '^quor-host: frames ended' "$out/host.log" 2>/dev/null; do
+while kill -0 "$host" 2>/dev/null && ! grep -q "^$host_program: frames ended" "$out/host.log" 2>/dev/null; do
   sleep 0.01
 done
 # Stop in the order of the dependencies: the compositor writes its image and
@@ -145,7 +165,7 @@ echo "-- the compositor's statistics"
 sed -n '/statistics:/,$p' "$out/compositor.log"
 echo
 # The host's own time for its frames (the nominal time if it printed none).
-host_seconds=$(sed -n 's/^quor-host: frames [0-9]* in \([0-9.]*\) s.*/\1/p' "$out/host.log" | tail -n 1)
+host_seconds=$(sed -n "s/^$host_program: frames [0-9]* in \\([0-9.]*\\) s.*/\\1/p" "$out/host.log" | tail -n 1)
 # Per layer: C refreshes showed a frame of it, R of them the frame of the
 # refresh before; latency median L ms (below 0 when the compositor's clock
 # for it started before the frame was flipped).
@@ -163,7 +183,7 @@ while read -r guid composed repeated latency; do
   echo "-- layer $guid: $new new frames composed, $repeated refreshes repeated a frame ($share% of the refreshes showing the layer composed a new frame), $rate new frames per second, latency from slot time stamp to composition median $latency ms"
 done <<<"$layer_stats"
 if [ "$host_status" -ne 0 ]; then
-  echo "demo: quor-host failed (exit $host_status): see $out/host.log" >&2
+  echo "demo: $host_program failed (exit $host_status): see $out/host.log" >&2
   demo_status=1
 fi
 if ! sed -n 's/.*layer [^:]*: composed \([0-9]*\), repeated \([0-9]*\),.*/\1 \2/p' "$out/compositor.log" |
@@ -183,6 +203,12 @@ if [ -n "$host_seconds" ]; then
     demo_status=1
   fi
 fi
+failed_waits=$(sed -n 's/^quor-host: submits [0-9]*, failed waits \([0-9]*\),.*/\1/p' "$out/host.log" | tail -n 1)
+echo "-- quor-host: ${failed_waits:-?} failed waits for the render pose (waits that left it no pose)"
+echo
+records=$(grep -c . "$out/collector.log" || true)
+error_records=$(grep -cE '^[^ ]+ Error |\[QUOR Native\] Error' "$out/collector.log" || true)
+echo "-- the log collector received $records lines, $error_records of them error lines"
 echo
 echo "-- error lines the log collector received"
 # Each distinct line once, with how often it came, without time and program.

@@ -92,12 +92,12 @@ void HostRunner::scriptThread(const std::atomic<bool>& stop) {
       waitedLittle = frameWaitedLittle_;
       ++stats_.frames;
     }
-    // A wait that did not wait (no compositor, no layer, a failed wait)
-    // leaves the engine running at its own refresh instead of spinning; a
-    // wait that came back at once with a pose (a late frame) does not.
-    if (!submitted || (waitedLittle && AllZero(plugin_.getLastPose()))) {
-      std::this_thread::sleep_until(frameStart + kIdleFrame);
-    }
+    // A wait that did not wait (no compositor, no layer, a failed wait, a
+    // signal already set) leaves the engine at its own refresh instead of
+    // spinning. A late frame, whose wait found the signal set because the
+    // frame took longer than a refresh, is past that point already and goes
+    // on at once.
+    if (!submitted || waitedLittle) std::this_thread::sleep_until(frameStart + kIdleFrame);
   }
   stats_.seconds = elapsed();
   stats_.memory = ReadResidentMemory();
@@ -279,7 +279,15 @@ void HostRunner::drawLayer(Layer& layer, SceneKind kind) {
 void HostRunner::renderFrame() {
   const auto start = Clock::now();
   bool submitted = false;
+  // A frame rendered from a pose the plug-in never delivered (the runtime
+  // away, the first frame) shows nothing the head did: it is not drawn or
+  // submitted, and the compositor keeps showing the frame before.
+  const bool posed = renderPose_.frameId != 0;
+  if (!posed) {
+    for (const auto& layer : layers_) stats_.unposedFrames += layer.id != -1;
+  }
   for (auto& layer : layers_) {
+    if (!posed) break;
     if (layer.id == -1 || !layer.scene) continue;
     const SceneKind kind = layer.type == 0 ? SceneKind::World : SceneKind::Overlay;
     if (kind == SceneKind::Overlay && layer.drawnFrames > 0) continue;
@@ -288,7 +296,7 @@ void HostRunner::renderFrame() {
   }
   const auto drawn = Clock::now();
   for (auto& layer : layers_) {
-    if (layer.id == -1) continue;
+    if (layer.id == -1 || !posed) continue;
     plugin_.getSubmitFunctionPtr()(layer.id);
     ++stats_.submits;
     submitted = true;

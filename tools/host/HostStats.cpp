@@ -30,8 +30,10 @@ std::string HostStats::summary() const {
                 Percentile(drawMs, 0.5), Percentile(submitMs, 0.5));
   out += line;
   std::snprintf(line, sizeof line,
-                "quor-host: submits %llu, failed waits %llu, frames not ready %llu, layer requests failed %llu\n",
+                "quor-host: submits %llu, failed waits %llu, not submitted without a pose %llu, frames not ready %llu, "
+                "layer requests failed %llu\n",
                 static_cast<unsigned long long>(submits), static_cast<unsigned long long>(failedWaits),
+                static_cast<unsigned long long>(unposedFrames),
                 static_cast<unsigned long long>(notReadyFrames), static_cast<unsigned long long>(layerRequestsFailed));
   out += line;
   if (memory.totalKiB >= 0) {

@@ -24,6 +24,7 @@ struct HostStats {
   std::vector<double> submitMs; // per frame: the submit callbacks
   uint64_t submits = 0;         // submit callbacks issued
   uint64_t failedWaits = 0;     // waits after which the last pose was all zero
+  uint64_t unposedFrames = 0;   // layer frames not submitted: rendered from no pose (frameId 0)
   uint64_t notReadyFrames = 0;  // frames that began with isCompositorReady not true
   uint64_t layerRequestsFailed = 0;
   uint64_t readyChanges = 0;

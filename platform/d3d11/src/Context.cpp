@@ -2,9 +2,14 @@
 // flushes and fences.
 #include "Context.h"
 
+#include <QuorD3D11Debug.h>
+
+#include <cstring>
+
 #include "Device.h"
 #include "Fence.h"
 #include "Query.h"
+#include "Texture2D.h"
 
 namespace QuorD3D11 {
 
@@ -44,12 +49,24 @@ void Context::GetDevice(ID3D11Device** ppDevice) {
 }
 
 HRESULT Context::GetPrivateData(REFGUID guid, UINT* pDataSize, void* pData) {
+  if (guid == QUOR_D3D11_DROPPED_CALLS) {
+    if (pDataSize == nullptr) return E_INVALIDARG;
+    const UINT64 count = dropped_;
+    if (pData != nullptr) {
+      if (*pDataSize < sizeof count) return DXGI_ERROR_MORE_DATA;
+      std::memcpy(pData, &count, sizeof count);
+    }
+    *pDataSize = sizeof count;
+    return S_OK;
+  }
   return privateData_.Get(guid, pDataSize, pData);
 }
 HRESULT Context::SetPrivateData(REFGUID guid, UINT DataSize, const void* pData) {
+  if (guid == QUOR_D3D11_DROPPED_CALLS) return E_INVALIDARG;
   return privateData_.Set(guid, DataSize, pData);
 }
 HRESULT Context::SetPrivateDataInterface(REFGUID guid, const IUnknown* pData) {
+  if (guid == QUOR_D3D11_DROPPED_CALLS) return E_INVALIDARG;
   return privateData_.SetInterface(guid, pData);
 }
 
@@ -77,6 +94,41 @@ HRESULT Context::GetData(ID3D11Asynchronous* pAsync, void* pData, UINT DataSize,
   return S_OK;
 }
 
+void Context::flushInternal() {
+  ++flushes_;
+  // Taken out first: a publish or a signal never comes back here, but the
+  // references let go of at the end may free the textures and fences.
+  std::vector<ComRef<ID3D11Texture2D>> written;
+  std::vector<std::pair<ComRef<ID3D11Fence>, UINT64>> signals;
+  std::swap(written, unflushed_);
+  std::swap(signals, signals_);
+  for (const auto& texture : written) Implementation<Texture2D>(texture.get())->publish();
+  for (const auto& [fence, value] : signals) Implementation<Fence>(fence.get())->signal(value);
+}
+
+std::uint8_t* Context::writeTexture(Texture2D& texture, UINT index, bool whole) {
+  bool record = false;
+  std::uint8_t* data = texture.writeData(index, whole, &record);
+  if (record) {
+    try {
+      unflushed_.emplace_back(static_cast<ID3D11Texture2D*>(static_cast<TextureD3DFace*>(&texture)));
+    } catch (...) {
+      texture.publish();  // no room to remember it: visible at once instead
+    }
+  }
+  return data;
+}
+
+bool Context::ownChild(ID3D11DeviceChild* child) {
+  if (child == nullptr) return true;
+  ID3D11Device* owner = nullptr;
+  child->GetDevice(&owner);
+  const bool own = owner == DeviceInterface(device_);
+  if (owner) owner->Release();
+  if (!own) ++dropped_;
+  return own;
+}
+
 void Context::Flush() { flushInternal(); }
 
 void Context::Flush1(D3D11_CONTEXT_TYPE, HANDLE hEvent) {
@@ -84,12 +136,16 @@ void Context::Flush1(D3D11_CONTEXT_TYPE, HANDLE hEvent) {
   if (hEvent != nullptr) SetEvent(hEvent);  // all work is done when the flush returns
 }
 
-// Work before the Signal is already done, so the fence takes its value now.
+// The fence takes its value when the signal is submitted: at the next flush,
+// so a wait for it without one never ends, as on Direct3D.
 HRESULT Context::Signal(ID3D11Fence* pFence, UINT64 Value) {
   Fence* fence = Implementation<Fence>(pFence);
   if (fence == nullptr) return E_INVALIDARG;
-  flushInternal();
-  fence->signal(Value);
+  try {
+    signals_.emplace_back(ComRef<ID3D11Fence>(pFence), Value);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 

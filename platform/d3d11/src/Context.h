@@ -1,13 +1,19 @@
 // The immediate context: the whole pipeline state, the copies, clears and
 // maps, the draw that hands the bound state to the rasteriser, queries and
-// fences. Work is done synchronously in the calling thread; Flush marks the
-// point up to which issued queries count as done.
+// fences. Work is done synchronously in the calling thread, but what another
+// device or the CPU could observe of it waits for a flush, as commands a GPU
+// has not been sent: issued queries and fence signals complete, writes to
+// shared textures become visible to other devices, and staging textures
+// written by copies stop answering maps with D3D11_MAP_FLAG_DO_NOT_WAIT as
+// still drawing. Flush, a GetData without DONOTFLUSH, a map that waits and
+// the release of the device flush.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Interfaces.h"
 #include "PipelineState.h"
@@ -16,6 +22,7 @@
 namespace QuorD3D11 {
 
 class Device;
+class Texture2D;
 
 class Context final : public ID3D11DeviceContext4 {
  public:
@@ -28,10 +35,17 @@ class Context final : public ID3D11DeviceContext4 {
   void dropState();
   // Moves the whole bound state into `into` (empty), leaving the context's
   // empty; the caller lets go of the bindings when it likes.
-  void takeState(PipelineState& into) { std::swap(into, state_); }
+  // The device being unreachable, queued work is flushed first.
+  void takeState(PipelineState& into) {
+    flushInternal();
+    std::swap(into, state_);
+  }
   // Flushes so far: a query ended before the n-th flush is done after it.
   std::uint64_t flushCount() const { return flushes_; }
-  void flushInternal() { ++flushes_; }
+  void flushInternal();
+  // Calls the debug layer would report and drop (another device's objects,
+  // bindings that would read a bound render target): how many so far.
+  std::uint64_t droppedCalls() const { return dropped_; }
   ULONG publicRefs() const { return refs_.load(std::memory_order_acquire); }
 
   // IUnknown
@@ -198,6 +212,26 @@ class Context final : public ID3D11DeviceContext4 {
   HRESULT STDMETHODCALLTYPE Wait(ID3D11Fence* pFence, UINT64 Value) override;
 
  private:
+  // Where a draw, clear or copy writes subresource `index` (Texture2D::writeData).
+  // `whole`: the write replaces the whole subresource.
+  std::uint8_t* writeTexture(Texture2D& texture, UINT index, bool whole = false);
+  // Whether `child` (a view, buffer, state, shader, ...) belongs to this
+  // device; another device's is counted as dropped. Null belongs.
+  bool ownChild(ID3D11DeviceChild* child);
+  // Shader-resource views of a bound render target's texture are unbound
+  // from every stage when it becomes one, and bound as null while it is one.
+  void unbindTargetsFromStages();
+  bool isBoundTarget(ID3D11ShaderResourceView* view) const;
+  // A view that would read a bound render target (counted as dropped).
+  bool readsBoundTarget(ID3D11ShaderResourceView* view) {
+    if (!isBoundTarget(view)) return false;
+    ++dropped_;
+    return true;
+  }
+  auto own() {
+    return [this](ID3D11DeviceChild* child) { return ownChild(child); };
+  }
+
   bool drawIndexed(const void* indices, std::size_t indicesSize, DXGI_FORMAT indexFormat, UINT indexOffset,
                    UINT IndexCount, UINT StartIndexLocation, INT BaseVertexLocation);
 
@@ -206,6 +240,9 @@ class Context final : public ID3D11DeviceContext4 {
   PrivateData privateData_;
   PipelineState state_;
   std::uint64_t flushes_ = 0;
+  std::uint64_t dropped_ = 0;
+  std::vector<ComRef<ID3D11Texture2D>> unflushed_;  // Texture2D::unflushed() ones
+  std::vector<std::pair<ComRef<ID3D11Fence>, UINT64>> signals_;  // in submission order
 };
 
 }  // namespace QuorD3D11

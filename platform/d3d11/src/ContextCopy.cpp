@@ -70,8 +70,9 @@ void FillRect(std::uint8_t* base, const Subresource& sub, std::uint32_t texelByt
 }
 
 // Clears the rectangles (all of each subresource when there are none) of a
-// render-target view.
-void ClearTarget(RenderTargetView& view, const FLOAT colour[4], const RECT* rects, UINT rectCount) {
+// render-target view; `write` gives where subresource i is written.
+template <typename Write>
+void ClearTarget(RenderTargetView& view, const FLOAT colour[4], const RECT* rects, UINT rectCount, Write&& write) {
   const ViewRange& range = view.range();
   const FormatInfo* format = FindFormat(range.format);
   std::uint8_t texel[16];
@@ -89,7 +90,7 @@ void ClearTarget(RenderTargetView& view, const FLOAT colour[4], const RECT* rect
       r.top = std::max<LONG>(r.top, 0);
       r.right = std::min<LONG>(r.right, whole.right);
       r.bottom = std::min<LONG>(r.bottom, whole.bottom);
-      if (r.left < r.right && r.top < r.bottom) FillRect(storage.data(index), sub, format->blockBytes, texel, r);
+      if (r.left < r.right && r.top < r.bottom) FillRect(write(index), sub, format->blockBytes, texel, r);
     }
   }
 }
@@ -98,6 +99,7 @@ void ClearTarget(RenderTargetView& view, const FLOAT colour[4], const RECT* rect
 
 void Context::CopyResource(ID3D11Resource* pDstResource, ID3D11Resource* pSrcResource) {
   if (pDstResource == nullptr || pSrcResource == nullptr || pDstResource == pSrcResource) return;
+  if (!ownChild(pDstResource) || !ownChild(pSrcResource)) return;
   if (Texture2D* dst = Implementation<Texture2D>(pDstResource)) {
     Texture2D* src = Implementation<Texture2D>(pSrcResource);
     if (src == nullptr || !Writable(dst->desc().Usage) || !SameFamily(*dst, *src) || AnyMapped(*dst) ||
@@ -109,7 +111,7 @@ void Context::CopyResource(ID3D11Resource* pDstResource, ID3D11Resource* pSrcRes
     for (UINT i = 0; i < dst->storage().count(); ++i) {
       const Subresource& ds = dst->storage().subresource(i);
       const Subresource& ss = src->storage().subresource(i);
-      CopyBlocks(dst->storage().data(i), ds.rowPitch, src->storage().data(i), ss.rowPitch,
+      CopyBlocks(writeTexture(*dst, i, true), ds.rowPitch, src->readData(i), ss.rowPitch,
                  RowBytes(dst->storage().format(), ds.width), ds.blockRows);
     }
     return;
@@ -128,6 +130,7 @@ void Context::CopySubresourceRegion(ID3D11Resource* pDstResource, UINT DstSubres
                                     UINT DstZ, ID3D11Resource* pSrcResource, UINT SrcSubresource,
                                     const D3D11_BOX* pSrcBox) {
   if (pDstResource == nullptr || pSrcResource == nullptr || DstZ != 0) return;
+  if (!ownChild(pDstResource) || !ownChild(pSrcResource)) return;
   if (Texture2D* dst = Implementation<Texture2D>(pDstResource)) {
     Texture2D* src = Implementation<Texture2D>(pSrcResource);
     if (src == nullptr || !Writable(dst->desc().Usage) || !SameFamily(*dst, *src)) return;
@@ -145,9 +148,9 @@ void Context::CopySubresourceRegion(ID3D11Resource* pDstResource, UINT DstSubres
         from.height > ds.blockRows - DstY / n) {
       return;  // the region does not fit the destination
     }
-    const std::uint8_t* s = src->storage().data(SrcSubresource) + static_cast<std::size_t>(from.y) * ss.rowPitch +
+    const std::uint8_t* s = src->readData(SrcSubresource) + static_cast<std::size_t>(from.y) * ss.rowPitch +
                             static_cast<std::size_t>(from.x) * format.blockBytes;
-    std::uint8_t* d = dst->storage().data(DstSubresource) + static_cast<std::size_t>(DstY / n) * ds.rowPitch +
+    std::uint8_t* d = writeTexture(*dst, DstSubresource) + static_cast<std::size_t>(DstY / n) * ds.rowPitch +
                       static_cast<std::size_t>(DstX / n) * format.blockBytes;
     CopyBlocks(d, ds.rowPitch, s, ss.rowPitch, from.width * format.blockBytes, from.height);
     return;
@@ -172,7 +175,7 @@ void Context::CopySubresourceRegion1(ID3D11Resource* pDstResource, UINT DstSubre
 
 void Context::UpdateSubresource(ID3D11Resource* pDstResource, UINT DstSubresource, const D3D11_BOX* pDstBox,
                                 const void* pSrcData, UINT SrcRowPitch, UINT) {
-  if (pDstResource == nullptr || pSrcData == nullptr) return;
+  if (pDstResource == nullptr || pSrcData == nullptr || !ownChild(pDstResource)) return;
   const auto* src = static_cast<const std::uint8_t*>(pSrcData);
   if (Texture2D* dst = Implementation<Texture2D>(pDstResource)) {
     if (dst->desc().Usage != D3D11_USAGE_DEFAULT || DstSubresource >= dst->storage().count() ||
@@ -185,7 +188,9 @@ void Context::UpdateSubresource(ID3D11Resource* pDstResource, UINT DstSubresourc
     if (!BoxToBlocks(format, sub, pDstBox, &rect)) return;
     const std::uint32_t rowBytes = rect.width * format.blockBytes;
     if (rect.height > 1 && SrcRowPitch < rowBytes) return;  // rows would overlap
-    std::uint8_t* d = dst->storage().data(DstSubresource) + static_cast<std::size_t>(rect.y) * sub.rowPitch +
+    const bool whole = rect.x == 0 && rect.y == 0 && rect.height == sub.blockRows &&
+                       rect.width * format.blockBytes == RowBytes(format, sub.width);
+    std::uint8_t* d = writeTexture(*dst, DstSubresource, whole) + static_cast<std::size_t>(rect.y) * sub.rowPitch +
                       static_cast<std::size_t>(rect.x) * format.blockBytes;
     CopyBlocks(d, sub.rowPitch, src, SrcRowPitch, rowBytes, rect.height);
     return;
@@ -209,6 +214,7 @@ HRESULT Context::Map(ID3D11Resource* pResource, UINT Subresource, D3D11_MAP MapT
   if (pMappedResource) *pMappedResource = D3D11_MAPPED_SUBRESOURCE{};
   if (pResource == nullptr || pMappedResource == nullptr) return E_INVALIDARG;
   if (MapFlags & ~static_cast<UINT>(D3D11_MAP_FLAG_DO_NOT_WAIT)) return E_INVALIDARG;
+  if (!ownChild(pResource)) return E_INVALIDARG;
   const std::uint32_t type = Raw(MapType);
   auto allowed = [&](D3D11_USAGE usage, UINT cpu) {
     switch (Raw(usage)) {
@@ -226,6 +232,12 @@ HRESULT Context::Map(ID3D11Resource* pResource, UINT Subresource, D3D11_MAP MapT
     if (Subresource >= texture->storage().count() || texture->mapped(Subresource) ||
         !allowed(texture->desc().Usage, texture->desc().CPUAccessFlags)) {
       return E_INVALIDARG;
+    }
+    if (texture->unflushed()) {
+      // A copy into it waits for the GPU, which gets it at a flush; a map
+      // that waits submits it.
+      if (MapFlags & D3D11_MAP_FLAG_DO_NOT_WAIT) return DXGI_ERROR_WAS_STILL_DRAWING;
+      flushInternal();
     }
     const struct Subresource& sub = texture->storage().subresource(Subresource);
     texture->setMapped(Subresource, true);
@@ -257,9 +269,9 @@ void Context::Unmap(ID3D11Resource* pResource, UINT Subresource) {
 
 void Context::ClearRenderTargetView(ID3D11RenderTargetView* pRenderTargetView, const FLOAT ColorRGBA[4]) {
   RenderTargetView* view = Implementation<RenderTargetView>(pRenderTargetView);
-  if (view == nullptr || ColorRGBA == nullptr) return;
+  if (view == nullptr || ColorRGBA == nullptr || !ownChild(pRenderTargetView)) return;
   try {
-    ClearTarget(*view, ColorRGBA, nullptr, 0);
+    ClearTarget(*view, ColorRGBA, nullptr, 0, [&](UINT i) { return writeTexture(view->texture(), i); });
   } catch (...) {
     // Out of memory for one row: the clear is lost, the caller goes on.
   }
@@ -267,9 +279,9 @@ void Context::ClearRenderTargetView(ID3D11RenderTargetView* pRenderTargetView, c
 
 void Context::ClearView(ID3D11View* pView, const FLOAT Color[4], const D3D11_RECT* pRect, UINT NumRects) {
   RenderTargetView* view = Implementation<RenderTargetView>(pView);
-  if (view == nullptr || Color == nullptr || (NumRects > 0 && pRect == nullptr)) return;
+  if (view == nullptr || Color == nullptr || (NumRects > 0 && pRect == nullptr) || !ownChild(pView)) return;
   try {
-    ClearTarget(*view, Color, pRect, NumRects);
+    ClearTarget(*view, Color, pRect, NumRects, [&](UINT i) { return writeTexture(view->texture(), i); });
   } catch (...) {
   }
 }

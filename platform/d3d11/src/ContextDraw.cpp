@@ -18,12 +18,13 @@ namespace QuorD3D11 {
 
 namespace {
 
-Raster::Surface SurfaceOf(Texture2D& texture, const ViewRange& range) {
+// `data` is where the draw reads or writes the view's first subresource.
+Raster::Surface SurfaceOf(Texture2D& texture, const ViewRange& range, std::uint8_t* data) {
   TextureStorage& storage = texture.storage();
   const UINT index = range.firstMip + range.firstSlice * texture.desc().MipLevels;
   const Subresource& sub = storage.subresource(index);
   Raster::Surface surface;
-  surface.data = storage.data(index);
+  surface.data = data;
   surface.width = sub.width;
   surface.height = sub.height;
   surface.rowPitch = sub.rowPitch;
@@ -32,6 +33,10 @@ Raster::Surface SurfaceOf(Texture2D& texture, const ViewRange& range) {
   surface.format = static_cast<std::uint32_t>(range.format);
   surface.cube = range.cube;
   return surface;
+}
+
+UINT SubresourceOf(const Texture2D& texture, const ViewRange& range) {
+  return range.firstMip + range.firstSlice * texture.desc().MipLevels;
 }
 
 // Points `call` at the buffer's bytes; false without a buffer.
@@ -79,7 +84,8 @@ bool Context::drawIndexed(const void* indices, std::size_t indicesSize, DXGI_FOR
 
   Raster::Surface texture;
   if (ShaderResourceView* srv = Implementation<ShaderResourceView>(state_.ps.resources[0].get())) {
-    texture = SurfaceOf(srv->texture(), srv->range());
+    const ViewRange& range = srv->range();
+    texture = SurfaceOf(srv->texture(), range, srv->texture().readData(SubresourceOf(srv->texture(), range)));
     call.texture = &texture;
   }
   if (SamplerState* sampler = Implementation<SamplerState>(state_.ps.samplers[0].get())) {
@@ -90,7 +96,9 @@ bool Context::drawIndexed(const void* indices, std::size_t indicesSize, DXGI_FOR
     call.sampler.addressW = static_cast<std::uint32_t>(d.AddressW);
     for (int c = 0; c < 4; ++c) call.sampler.borderColor[c] = d.BorderColor[c];
   }
-  call.target = SurfaceOf(target->texture(), target->range());
+  const ViewRange& targetRange = target->range();
+  call.target = SurfaceOf(target->texture(), targetRange,
+                          writeTexture(target->texture(), SubresourceOf(target->texture(), targetRange)));
   call.target.arraySize = 1;  // a draw writes the view's first slice
   if (state_.viewportCount > 0) {
     const D3D11_VIEWPORT& v = state_.viewports[0];

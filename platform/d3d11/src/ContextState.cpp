@@ -1,20 +1,44 @@
 // The pipeline state of the immediate context: setters keep a reference to
 // what they bind, getters hand out a new reference to what is bound, as
-// Direct3D does. Calls with slots out of range change nothing.
+// Direct3D does. Calls with slots out of range change nothing. What the debug
+// layer would report and drop is dropped (bound as null): another device's
+// objects, and shader-resource views of a bound render target's texture,
+// which making a texture a render target also unbinds from every stage.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "Context.h"
 #include "Device.h"
+#include "Views.h"
 
 namespace QuorD3D11 {
 namespace {
 
-template <typename T, std::size_t N>
-void SetSlots(std::array<ComRef<T>, N>& slots, UINT start, UINT count, T* const* items) {
+// `accept` tells whether an item may be bound; a refused one binds null.
+template <typename T, std::size_t N, typename Accept>
+void SetSlots(std::array<ComRef<T>, N>& slots, UINT start, UINT count, T* const* items, Accept&& accept) {
   if (start > N || count > N - start) return;
-  for (UINT i = 0; i < count; ++i) slots[start + i] = ComRef<T>(items ? items[i] : nullptr);
+  for (UINT i = 0; i < count; ++i) {
+    T* item = items ? items[i] : nullptr;
+    slots[start + i] = ComRef<T>(item != nullptr && accept(item) ? item : nullptr);
+  }
+}
+
+bool Overlap(UINT first1, UINT count1, UINT first2, UINT count2) {
+  return first1 < first2 + count2 && first2 < first1 + count1;
+}
+
+// Whether a shader-resource view and a render-target view see a common
+// subresource.
+bool SameSubresources(ID3D11ShaderResourceView* resource, ID3D11RenderTargetView* target) {
+  const ShaderResourceView* srv = Implementation<ShaderResourceView>(resource);
+  const RenderTargetView* rtv = Implementation<RenderTargetView>(target);
+  if (srv == nullptr || rtv == nullptr || &srv->texture() != &rtv->texture()) return false;
+  const ViewRange& a = srv->range();
+  const ViewRange& b = rtv->range();
+  return Overlap(a.firstMip, a.mipCount, b.firstMip, b.mipCount) &&
+         Overlap(a.firstSlice, a.sliceCount, b.firstSlice, b.sliceCount);
 }
 
 template <typename T, std::size_t N>
@@ -28,9 +52,9 @@ void GetSlots(const std::array<ComRef<T>, N>& slots, UINT start, UINT count, T**
 // Binds constant buffers with their ranges (null ranges: whole buffers). A
 // range Direct3D 11.1 refuses (not whole multiples of 16 constants, more than
 // 4096, only one of the two arrays) drops the call.
-template <typename Shader>
+template <typename Shader, typename Accept>
 void SetConstantBuffers(StageState<Shader>& stage, UINT start, UINT count, ID3D11Buffer* const* buffers,
-                        const UINT* first, const UINT* counts) {
+                        const UINT* first, const UINT* counts, Accept&& accept) {
   constexpr std::size_t N = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
   if (start > N || count > N - start || (first == nullptr) != (counts == nullptr)) return;
   if (first != nullptr) {
@@ -38,7 +62,7 @@ void SetConstantBuffers(StageState<Shader>& stage, UINT start, UINT count, ID3D1
       if (first[i] % 16 != 0 || counts[i] % 16 != 0 || counts[i] > kWholeBufferConstants) return;
     }
   }
-  SetSlots(stage.constantBuffers, start, count, buffers);
+  SetSlots(stage.constantBuffers, start, count, buffers, accept);
   for (UINT i = 0; i < count; ++i) {
     stage.firstConstants[start + i] = first ? first[i] : 0;
     stage.constantCounts[start + i] = first ? counts[i] : kWholeBufferConstants;
@@ -58,9 +82,10 @@ void GetConstantBuffers(const StageState<Shader>& stage, UINT start, UINT count,
 }
 
 template <typename Shader>
-void SetShader(StageState<Shader>& stage, Shader* shader, ID3D11ClassInstance* const* instances, UINT count) {
+void SetShader(StageState<Shader>& stage, Shader* shader, ID3D11ClassInstance* const* instances, UINT count,
+               bool accept) {
   if (count > kMaxClassInstances || (count > 0 && instances == nullptr)) count = 0;
-  stage.shader = ComRef<Shader>(shader);
+  stage.shader = ComRef<Shader>(accept ? shader : nullptr);
   for (UINT i = 0; i < kMaxClassInstances; ++i) {
     stage.classInstances[i] = ComRef<ID3D11ClassInstance>(i < count ? instances[i] : nullptr);
   }
@@ -84,13 +109,38 @@ void GetShader(const StageState<Shader>& stage, Shader** shader, ID3D11ClassInst
 
 }  // namespace
 
+bool Context::isBoundTarget(ID3D11ShaderResourceView* view) const {
+  for (const auto& target : state_.renderTargets) {
+    if (target && SameSubresources(view, target.get())) return true;
+  }
+  return false;
+}
+
+void Context::unbindTargetsFromStages() {
+  auto unbind = [this](auto& stage) {
+    for (auto& slot : stage.resources) {
+      if (slot && isBoundTarget(slot.get())) {
+        slot.reset();
+        ++dropped_;
+      }
+    }
+  };
+  unbind(state_.vs);
+  unbind(state_.hs);
+  unbind(state_.ds);
+  unbind(state_.gs);
+  unbind(state_.ps);
+  unbind(state_.cs);
+}
+
 #define QUOR_STAGE_METHODS(Prefix, member, ShaderType)                                                          \
   void Context::Prefix##SetConstantBuffers(UINT StartSlot, UINT NumBuffers, ID3D11Buffer* const* ppConstantBuffers) { \
-    SetConstantBuffers(state_.member, StartSlot, NumBuffers, ppConstantBuffers, nullptr, nullptr);              \
+    SetConstantBuffers(state_.member, StartSlot, NumBuffers, ppConstantBuffers, nullptr, nullptr, own());       \
   }                                                                                                             \
   void Context::Prefix##SetConstantBuffers1(UINT StartSlot, UINT NumBuffers, ID3D11Buffer* const* ppConstantBuffers, \
                                             const UINT* pFirstConstant, const UINT* pNumConstants) {            \
-    SetConstantBuffers(state_.member, StartSlot, NumBuffers, ppConstantBuffers, pFirstConstant, pNumConstants); \
+    SetConstantBuffers(state_.member, StartSlot, NumBuffers, ppConstantBuffers, pFirstConstant, pNumConstants,  \
+                       own());                                                                                  \
   }                                                                                                             \
   void Context::Prefix##GetConstantBuffers1(UINT StartSlot, UINT NumBuffers, ID3D11Buffer** ppConstantBuffers,  \
                                             UINT* pFirstConstant, UINT* pNumConstants) {                        \
@@ -98,14 +148,15 @@ void GetShader(const StageState<Shader>& stage, Shader** shader, ID3D11ClassInst
   }                                                                                                             \
   void Context::Prefix##SetShaderResources(UINT StartSlot, UINT NumViews,                                       \
                                            ID3D11ShaderResourceView* const* ppShaderResourceViews) {            \
-    SetSlots(state_.member.resources, StartSlot, NumViews, ppShaderResourceViews);                              \
+    SetSlots(state_.member.resources, StartSlot, NumViews, ppShaderResourceViews,                               \
+             [this](ID3D11ShaderResourceView* view) { return ownChild(view) && !readsBoundTarget(view); });     \
   }                                                                                                             \
   void Context::Prefix##SetSamplers(UINT StartSlot, UINT NumSamplers, ID3D11SamplerState* const* ppSamplers) {  \
-    SetSlots(state_.member.samplers, StartSlot, NumSamplers, ppSamplers);                                       \
+    SetSlots(state_.member.samplers, StartSlot, NumSamplers, ppSamplers, own());                                \
   }                                                                                                             \
   void Context::Prefix##SetShader(ShaderType* pShader, ID3D11ClassInstance* const* ppClassInstances,            \
                                   UINT NumClassInstances) {                                                     \
-    SetShader(state_.member, pShader, ppClassInstances, NumClassInstances);                                     \
+    SetShader(state_.member, pShader, ppClassInstances, NumClassInstances, ownChild(pShader));                  \
   }                                                                                                             \
   void Context::Prefix##GetConstantBuffers(UINT StartSlot, UINT NumBuffers, ID3D11Buffer** ppConstantBuffers) { \
     GetSlots(state_.member.constantBuffers, StartSlot, NumBuffers, ppConstantBuffers);                          \
@@ -132,7 +183,7 @@ QUOR_STAGE_METHODS(CS, cs, ID3D11ComputeShader)
 
 void Context::CSSetUnorderedAccessViews(UINT StartSlot, UINT NumUAVs,
                                         ID3D11UnorderedAccessView* const* ppUnorderedAccessViews, const UINT*) {
-  SetSlots(state_.csUavs, StartSlot, NumUAVs, ppUnorderedAccessViews);
+  SetSlots(state_.csUavs, StartSlot, NumUAVs, ppUnorderedAccessViews, own());
 }
 
 void Context::CSGetUnorderedAccessViews(UINT StartSlot, UINT NumUAVs,
@@ -143,7 +194,7 @@ void Context::CSGetUnorderedAccessViews(UINT StartSlot, UINT NumUAVs,
 // Input assembler
 
 void Context::IASetInputLayout(ID3D11InputLayout* pInputLayout) {
-  state_.inputLayout = ComRef<ID3D11InputLayout>(pInputLayout);
+  state_.inputLayout = ComRef<ID3D11InputLayout>(ownChild(pInputLayout) ? pInputLayout : nullptr);
 }
 
 void Context::IAGetInputLayout(ID3D11InputLayout** ppInputLayout) {
@@ -155,7 +206,8 @@ void Context::IASetVertexBuffers(UINT StartSlot, UINT NumBuffers, ID3D11Buffer* 
   constexpr UINT N = D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT;
   if (StartSlot > N || NumBuffers > N - StartSlot) return;
   for (UINT i = 0; i < NumBuffers; ++i) {
-    state_.vertexBuffers[StartSlot + i] = ComRef<ID3D11Buffer>(ppVertexBuffers ? ppVertexBuffers[i] : nullptr);
+    ID3D11Buffer* buffer = ppVertexBuffers ? ppVertexBuffers[i] : nullptr;
+    state_.vertexBuffers[StartSlot + i] = ComRef<ID3D11Buffer>(ownChild(buffer) ? buffer : nullptr);
     state_.strides[StartSlot + i] = pStrides ? pStrides[i] : 0;
     state_.offsets[StartSlot + i] = pOffsets ? pOffsets[i] : 0;
   }
@@ -173,7 +225,7 @@ void Context::IAGetVertexBuffers(UINT StartSlot, UINT NumBuffers, ID3D11Buffer**
 }
 
 void Context::IASetIndexBuffer(ID3D11Buffer* pIndexBuffer, DXGI_FORMAT Format, UINT Offset) {
-  state_.indexBuffer = ComRef<ID3D11Buffer>(pIndexBuffer);
+  state_.indexBuffer = ComRef<ID3D11Buffer>(ownChild(pIndexBuffer) ? pIndexBuffer : nullptr);
   state_.indexFormat = Format;
   state_.indexOffset = Offset;
 }
@@ -193,7 +245,7 @@ void Context::IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* pTopology) {
 // Rasterizer
 
 void Context::RSSetState(ID3D11RasterizerState* pRasterizerState) {
-  state_.rasterizerState = ComRef<ID3D11RasterizerState>(pRasterizerState);
+  state_.rasterizerState = ComRef<ID3D11RasterizerState>(ownChild(pRasterizerState) ? pRasterizerState : nullptr);
 }
 
 void Context::RSGetState(ID3D11RasterizerState** ppRasterizerState) {
@@ -238,10 +290,11 @@ void Context::OMSetRenderTargets(UINT NumViews, ID3D11RenderTargetView* const* p
                                  ID3D11DepthStencilView* pDepthStencilView) {
   if (NumViews > state_.renderTargets.size()) return;
   for (UINT i = 0; i < state_.renderTargets.size(); ++i) {
-    state_.renderTargets[i] =
-        ComRef<ID3D11RenderTargetView>(i < NumViews && ppRenderTargetViews ? ppRenderTargetViews[i] : nullptr);
+    ID3D11RenderTargetView* view = i < NumViews && ppRenderTargetViews ? ppRenderTargetViews[i] : nullptr;
+    state_.renderTargets[i] = ComRef<ID3D11RenderTargetView>(ownChild(view) ? view : nullptr);
   }
-  state_.depthStencilView = ComRef<ID3D11DepthStencilView>(pDepthStencilView);
+  state_.depthStencilView = ComRef<ID3D11DepthStencilView>(ownChild(pDepthStencilView) ? pDepthStencilView : nullptr);
+  unbindTargetsFromStages();
 }
 
 void Context::OMSetRenderTargetsAndUnorderedAccessViews(UINT NumRTVs, ID3D11RenderTargetView* const* ppRenderTargetViews,
@@ -252,7 +305,9 @@ void Context::OMSetRenderTargetsAndUnorderedAccessViews(UINT NumRTVs, ID3D11Rend
   if (NumRTVs != D3D11_KEEP_RENDER_TARGETS_AND_DEPTH_STENCIL) {
     OMSetRenderTargets(NumRTVs, ppRenderTargetViews, pDepthStencilView);
   }
-  if (NumUAVs != D3D11_KEEP_UNORDERED_ACCESS_VIEWS) SetSlots(state_.omUavs, UAVStartSlot, NumUAVs, ppUnorderedAccessViews);
+  if (NumUAVs != D3D11_KEEP_UNORDERED_ACCESS_VIEWS) {
+    SetSlots(state_.omUavs, UAVStartSlot, NumUAVs, ppUnorderedAccessViews, own());
+  }
 }
 
 void Context::OMGetRenderTargets(UINT NumViews, ID3D11RenderTargetView** ppRenderTargetViews,
@@ -269,7 +324,7 @@ void Context::OMGetRenderTargetsAndUnorderedAccessViews(UINT NumRTVs, ID3D11Rend
 }
 
 void Context::OMSetBlendState(ID3D11BlendState* pBlendState, const FLOAT BlendFactor[4], UINT SampleMask) {
-  state_.blendState = ComRef<ID3D11BlendState>(pBlendState);
+  state_.blendState = ComRef<ID3D11BlendState>(ownChild(pBlendState) ? pBlendState : nullptr);
   if (BlendFactor) {
     std::copy(BlendFactor, BlendFactor + 4, state_.blendFactor.begin());
   } else {
@@ -285,7 +340,8 @@ void Context::OMGetBlendState(ID3D11BlendState** ppBlendState, FLOAT BlendFactor
 }
 
 void Context::OMSetDepthStencilState(ID3D11DepthStencilState* pDepthStencilState, UINT StencilRef) {
-  state_.depthStencilState = ComRef<ID3D11DepthStencilState>(pDepthStencilState);
+  state_.depthStencilState =
+      ComRef<ID3D11DepthStencilState>(ownChild(pDepthStencilState) ? pDepthStencilState : nullptr);
   state_.stencilRef = StencilRef;
 }
 
@@ -299,7 +355,8 @@ void Context::OMGetDepthStencilState(ID3D11DepthStencilState** ppDepthStencilSta
 void Context::SOSetTargets(UINT NumBuffers, ID3D11Buffer* const* ppSOTargets, const UINT* pOffsets) {
   if (NumBuffers > state_.soTargets.size()) return;
   for (UINT i = 0; i < state_.soTargets.size(); ++i) {
-    state_.soTargets[i] = ComRef<ID3D11Buffer>(i < NumBuffers && ppSOTargets ? ppSOTargets[i] : nullptr);
+    ID3D11Buffer* buffer = i < NumBuffers && ppSOTargets ? ppSOTargets[i] : nullptr;
+    state_.soTargets[i] = ComRef<ID3D11Buffer>(ownChild(buffer) ? buffer : nullptr);
     state_.soOffsets[i] = i < NumBuffers && pOffsets ? pOffsets[i] : 0;
   }
 }
@@ -309,7 +366,7 @@ void Context::SOGetTargets(UINT NumBuffers, ID3D11Buffer** ppSOTargets) {
 }
 
 void Context::SetPredication(ID3D11Predicate* pPredicate, BOOL PredicateValue) {
-  state_.predicate = ComRef<ID3D11Predicate>(pPredicate);
+  state_.predicate = ComRef<ID3D11Predicate>(ownChild(pPredicate) ? pPredicate : nullptr);
   state_.predicateValue = PredicateValue;
 }
 

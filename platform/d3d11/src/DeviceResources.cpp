@@ -193,8 +193,11 @@ HRESULT Device::OpenSharedResource(HANDLE hResource, REFIID ReturnedInterface, v
   return openShared(hResource, ReturnedInterface, ppResource);
 }
 
-HRESULT Device::OpenSharedResource1(HANDLE hResource, REFIID returnedInterface, void** ppResource) {
-  return openShared(hResource, returnedInterface, ppResource);
+// OpenSharedResource1 takes NT handles only, which this device never makes;
+// a legacy handle is refused, as on Direct3D 11.
+HRESULT Device::OpenSharedResource1(HANDLE, REFIID, void** ppResource) {
+  if (ppResource) *ppResource = nullptr;
+  return E_INVALIDARG;
 }
 
 }  // namespace QuorD3D11

@@ -43,6 +43,9 @@ constexpr Row kFormats[] = {
     {DXGI_FORMAT_R10G10B10A2_TYPELESS, 4, 1, DXGI_FORMAT_R10G10B10A2_TYPELESS, true, false, false},
     {DXGI_FORMAT_R10G10B10A2_UNORM, 4, 1, DXGI_FORMAT_R10G10B10A2_TYPELESS, false, true, true},
     {DXGI_FORMAT_R10G10B10A2_UINT, 4, 1, DXGI_FORMAT_R10G10B10A2_TYPELESS, false, true, true},
+    // A family of its own (no typeless form). Not a render target here: no
+    // clear or draw of this device writes it.
+    {DXGI_FORMAT_R11G11B10_FLOAT, 4, 1, DXGI_FORMAT_R11G11B10_FLOAT, false, true, false},
     {DXGI_FORMAT_R8G8B8A8_TYPELESS, 4, 1, DXGI_FORMAT_R8G8B8A8_TYPELESS, true, false, false},
     {DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1, DXGI_FORMAT_R8G8B8A8_TYPELESS, false, true, true},
     {DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 4, 1, DXGI_FORMAT_R8G8B8A8_TYPELESS, false, true, true},

@@ -15,6 +15,7 @@
 #include <dxgi.h>
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +32,9 @@ struct SharedSurfaceHeader {
   std::uint32_t bindFlags;   // the creator's D3D11_BIND_FLAG bits (informative)
   std::uint64_t dataSize;    // rowPitch * rows of blocks
   std::uint32_t creatorPid;  // informative
-  std::uint8_t reserved[20];
+  // Counts the flushes that published rows (SharedSurface::publishes).
+  std::uint32_t publishCount;
+  std::uint8_t reserved[16];
 };
 static_assert(sizeof(SharedSurfaceHeader) == 64);
 
@@ -61,6 +64,12 @@ class SharedSurface {
   const SharedSurfaceHeader& header() const { return header_; }
   std::uint8_t* rows() const { return static_cast<std::uint8_t*>(mapping_) + kHeaderSize; }
   std::uint32_t rowPitch() const { return header_.rowPitch; }
+  // The mapped header's publish count, which every holder that writes the
+  // rows increments after writing them, so that a holder can tell whether
+  // the rows are still those it last wrote.
+  std::atomic_ref<std::uint32_t> publishes() const {
+    return std::atomic_ref<std::uint32_t>(static_cast<SharedSurfaceHeader*>(mapping_)->publishCount);
+  }
 
  private:
   SharedSurface(std::uint32_t handle, int fd, void* mapping, std::size_t size, const SharedSurfaceHeader& header)

@@ -1,11 +1,48 @@
 #include "Texture2D.h"
 
+#include <cstring>
+
 #include "Device.h"
+#include "SharedSurface.h"
 
 namespace QuorD3D11 {
 
 Texture2D::Texture2D(Device& device, const D3D11_TEXTURE2D_DESC& desc, std::unique_ptr<TextureStorage> storage)
     : core_(device), desc_(desc), storage_(std::move(storage)), mapped_(storage_->count(), false) {}
+
+std::uint8_t* Texture2D::writeData(UINT index, bool whole, bool* record) {
+  const bool shared = storage_->sharedHandle() != 0;
+  *record = !awaitingFlush_ && (shared || desc_.Usage == D3D11_USAGE_STAGING);
+  awaitingFlush_ = awaitingFlush_ || *record;
+  if (!shared) return storage_->data(index);
+  if (!staged_) {
+    const Subresource& last = storage_->subresource(storage_->count() - 1);
+    const std::size_t bytes = last.offset + last.size();
+    try {
+      unflushed_.resize(bytes);  // allocated once, kept for the next frames
+      // A shared texture has one subresource: a whole write leaves nothing
+      // of the rows to carry over.
+      const bool current = copyCurrent_ && storage_->surface()->publishes().load() == publishedAs_;
+      if (!current && (!whole || storage_->count() != 1)) std::memcpy(unflushed_.data(), storage_->data(0), bytes);
+      staged_ = true;
+    } catch (...) {
+      // Without memory for the copy the write lands in the rows at once:
+      // early, but never lost.
+      return storage_->data(index);
+    }
+  }
+  return unflushed_.data() + storage_->subresource(index).offset;
+}
+
+void Texture2D::publish() {
+  if (staged_) {
+    std::memcpy(storage_->data(0), unflushed_.data(), unflushed_.size());
+    publishedAs_ = storage_->surface()->publishes().fetch_add(1) + 1;
+    copyCurrent_ = true;
+  }
+  staged_ = false;
+  awaitingFlush_ = false;
+}
 
 HRESULT Texture2D::QueryInterface(REFIID riid, void** ppvObject) {
   if (ppvObject == nullptr) return E_POINTER;

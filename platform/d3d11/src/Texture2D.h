@@ -43,6 +43,24 @@ class Texture2D final : public TextureD3DFace, public TextureDxgiFace {
 
   const D3D11_TEXTURE2D_DESC& desc() const { return desc_; }
   TextureStorage& storage() const { return *storage_; }
+  // What the context reads and writes. A shared texture's rows hold what
+  // was last flushed, which other devices see; this device's writes since
+  // go to a private copy, which it reads until its context's Flush
+  // publishes it, as a legacy shared texture without a keyed mutex behaves.
+  std::uint8_t* readData(UINT index) {
+    return staged_ ? unflushed_.data() + storage_->subresource(index).offset : storage_->data(index);
+  }
+  // The write goes to the private copy of a shared texture (made from the
+  // rows on the first write after a flush, unless that write replaces the
+  // whole subresource: `whole`). Returns in *record whether the
+  // texture has just become one the context must flush: a shared texture's
+  // first write, or a staging texture's first copy into it, which a map
+  // with D3D11_MAP_FLAG_DO_NOT_WAIT finds still drawing until then.
+  std::uint8_t* writeData(UINT index, bool whole, bool* record);
+  bool unflushed() const { return awaitingFlush_; }
+  // The context's flush: a shared texture's writes reach its rows.
+  void publish();
+
   // Map state, per subresource (used by the context only).
   bool mapped(UINT subresource) const { return mapped_[subresource]; }
   void setMapped(UINT subresource, bool value) { mapped_[subresource] = value; }
@@ -85,6 +103,16 @@ class Texture2D final : public TextureD3DFace, public TextureDxgiFace {
   D3D11_TEXTURE2D_DESC desc_;
   std::unique_ptr<TextureStorage> storage_;
   std::vector<bool> mapped_;
+  // A shared texture's writes since the last flush, when staged_; the
+  // memory is kept for the next frame's writes.
+  std::vector<std::uint8_t> unflushed_;
+  bool staged_ = false;
+  // After a publish the copy equals the rows until another holder publishes
+  // (the surface's count moves past ours), so the next write need not copy
+  // them in again.
+  bool copyCurrent_ = false;
+  std::uint32_t publishedAs_ = 0;
+  bool awaitingFlush_ = false;
   std::atomic<UINT> priority_{0};
 };
 

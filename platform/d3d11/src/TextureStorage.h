@@ -50,6 +50,8 @@ class TextureStorage {
   const FormatInfo& format() const { return *format_; }
   // 0 unless the storage is a shared surface.
   std::uint32_t sharedHandle() const;
+  // The shared surface, or null.
+  SharedSurface* surface() const { return surface_.get(); }
 
  private:
   TextureStorage() = default;

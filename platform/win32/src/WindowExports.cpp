@@ -35,6 +35,9 @@ RECT FrameInsets(DWORD style, BOOL menu) {
 
 // Where a window without a position goes, and its outer size without one.
 constexpr LONG kDefaultX = 26, kDefaultY = 26, kDefaultWidth = 1024, kDefaultHeight = 768;
+// The smallest outer size of a top-level window with a caption or a sizing
+// frame (Windows 10's minimum tracking size); smaller requests grow to it.
+constexpr LONG kMinTrackWidth = 136, kMinTrackHeight = 39;
 
 // The calling thread must own the window.
 void RequireOwner(const WindowRecord& record) {
@@ -128,6 +131,10 @@ WINBASEAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPC
     LONG y = X == CW_USEDEFAULT ? kDefaultY : Y;
     LONG width = nWidth == CW_USEDEFAULT ? kDefaultWidth : (nWidth < 0 ? 0 : nWidth);
     LONG height = nWidth == CW_USEDEFAULT ? kDefaultHeight : (nHeight < 0 ? 0 : nHeight);
+    if (!(dwStyle & WS_CHILD) && (dwStyle & (WS_CAPTION | WS_THICKFRAME))) {
+      width = std::max(width, kMinTrackWidth);
+      height = std::max(height, kMinTrackHeight);
+    }
     record.rect = RECT{x, y, x + width, y + height};
     RECT insets = FrameInsets(dwStyle, hMenu != nullptr);
     record.clientWidth = std::max<LONG>(0, width - insets.left - insets.right);
@@ -198,6 +205,14 @@ WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessI
     DWORD thread = WindowTable::instance().withWindow(hWnd, [](WindowRecord& r) { return r.threadId; });
     if (lpdwProcessId) *lpdwProcessId = static_cast<DWORD>(::getpid());
     return thread;
+  });
+}
+
+// A procedure taken from GWLP_WNDPROC is always a plain function here.
+WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    if (!lpPrevWndFunc) Fail(ERROR_INVALID_PARAMETER);
+    return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "ColorConversion.h"
 #include "SpanShader.h"
+#include "WideTexels.h"
 
 namespace QuorD3D11::Raster {
 namespace {
@@ -129,6 +130,21 @@ Kernel Pick(bool avx2, bool white, Merge mode) {
   return nullptr;
 }
 
+// Wide texels stored unchanged (white, no blending): each converted as the
+// general path would filter it at its centre and store it. The source is
+// never the target (their formats differ), so the rows cannot overlap.
+bool WideSpan(WideKind wide, const Surface& source, const Surface& target, const OutputMerger& merger,
+              const SetupTriangle& t, std::int32_t x0, std::int32_t y, std::uint32_t count, std::int64_t column,
+              std::int64_t row) {
+  const bool white = t.color16[0] == Unit16 && t.color16[1] == Unit16 && t.color16[2] == Unit16 && t.color16[3] == Unit16;
+  if (!white || merger.Direct() != Merge::Store) return false;
+  std::uint8_t* out = target.data + static_cast<std::size_t>(y) * target.rowPitch + static_cast<std::size_t>(x0) * 4;
+  const std::uint8_t* in = source.data + static_cast<std::size_t>(row) * source.rowPitch +
+                           static_cast<std::size_t>(column) * WideTexelBytes(wide);
+  DecodeWideRow(wide, in, count, merger.Bgra(), out);
+  return true;
+}
+
 }  // namespace
 
 bool OneToOneTexels(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std::int32_t y,
@@ -159,6 +175,10 @@ bool DirectSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, s
   const OutputMerger& merger = plan.Merger();
   const Surface& source = *plan.Sampler().Source();
   const Surface& target = plan.Target();
+  const WideKind wide = WideKindOf(source.format);
+  if (wide != WideKind::None) {
+    return WideSpan(wide, source, target, merger, t, x0, y, count, column, row);
+  }
   const bool sourceBgra = source.format == Format::B8G8R8A8Unorm || source.format == Format::B8G8R8A8Typeless;
   const bool targetBgra = merger.Bgra();
   // The colour's weights in the target's byte order.

@@ -94,8 +94,13 @@ void DrawPlan::Build(const DrawCall& call) {
   context.textureHeight = sampler_.Bound() ? sampler_.Height() : 0;
   const int copyClass = sampler_.Bound() && !call.texture->cube ? CopyClass(call.texture->format) : 0;
   const bool texels8 = copyClass == 1 || copyClass == 2;
-  context.directDraw = call.allowCopyPath && call.pixelProgram == QuorShaderPrograms::Program::PureTexture && texels8 &&
-                       merger_.Direct() != OutputMerger::DirectMerge::None;
+  // Wide texels take the direct path only when they are stored unchanged:
+  // their conversion is then the whole work, which the general path would
+  // do texel by texel with four filtered reads each.
+  const bool wide = sampler_.Bound() && !call.texture->cube && WideKindOf(call.texture->format) != WideKind::None &&
+                    merger_.Direct() == OutputMerger::DirectMerge::Store;
+  context.directDraw = call.allowCopyPath && call.pixelProgram == QuorShaderPrograms::Program::PureTexture &&
+                       (texels8 || wide) && merger_.Direct() != OutputMerger::DirectMerge::None;
   context.copyableDraw = call.allowCopyPath && call.pixelProgram == QuorShaderPrograms::Program::PureTexture && !call.blend.blendEnable &&
                          call.blend.renderTargetWriteMask == 0x0F && copyClass != 0 &&
                          copyClass == CopyClass(call.target.format);

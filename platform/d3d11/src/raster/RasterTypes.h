@@ -26,9 +26,18 @@ namespace QuorD3D11::Raster {
 // DXGI_FORMAT values the rasteriser reads or writes.
 namespace Format {
 inline constexpr std::uint32_t Unknown = 0;
+inline constexpr std::uint32_t R32G32B32A32Float = 2;
+inline constexpr std::uint32_t R32G32B32Float = 6;
+inline constexpr std::uint32_t R16G16B16A16Float = 10;
+inline constexpr std::uint32_t R16G16B16A16Unorm = 11;
+inline constexpr std::uint32_t R32G32Float = 16;
+inline constexpr std::uint32_t R32FloatX8X24Typeless = 21;
+inline constexpr std::uint32_t R10G10B10A2Unorm = 24;
+inline constexpr std::uint32_t R11G11B10Float = 26;
 inline constexpr std::uint32_t R8G8B8A8Typeless = 27;
 inline constexpr std::uint32_t R8G8B8A8Unorm = 28;
 inline constexpr std::uint32_t R8G8B8A8UnormSrgb = 29;
+inline constexpr std::uint32_t R32Float = 41;
 inline constexpr std::uint32_t R32Uint = 42;
 inline constexpr std::uint32_t R16Uint = 57;
 inline constexpr std::uint32_t R8Unorm = 61;

@@ -66,7 +66,12 @@ TextureSampler::TextureSampler(const Surface* surface, const SamplerState& state
     case Format::BC1Typeless:
     case Format::BC1Unorm: kind_ = Kind::Bc1; break;
     case Format::BC1UnormSrgb: kind_ = Kind::Bc1Srgb; break;
-    default: return;  // a format the device never samples reads as zero
+    default:
+      wide_ = WideKindOf(surface->format);
+      if (wide_ == WideKind::None) return;  // integer views read as zero
+      kind_ = Kind::Wide;
+      wideBytes_ = WideTexelBytes(wide_);
+      break;
   }
   width_ = surface->width;
   height_ = surface->height;
@@ -220,6 +225,11 @@ void TextureSampler::FetchInside(std::uint32_t x, std::uint32_t y, std::uint32_t
       out[3] = static_cast<std::uint32_t>(rgba[3]) << 8;
       return;
     }
+    case Kind::Wide:
+      DecodeWide(wide_,
+                 base + static_cast<std::size_t>(y) * surface_->rowPitch + static_cast<std::size_t>(x) * wideBytes_,
+                 out);
+      return;
     case Kind::None:
     default:
       for (int c = 0; c < 4; ++c) {

@@ -1,6 +1,8 @@
 // Sampling of the texture at pixel slot 0 with a sampler state: point and
 // linear filtering, the address modes, the formats the device creates (8-bit
-// RGBA/BGRA and their sRGB views, R8, BC1) and cube maps by direction. One
+// RGBA/BGRA and their sRGB views, R8, BC1, the wide formats of WideTexels.h)
+// and cube maps by direction. Integer views (UINT, SINT) cannot be sampled by
+// a float texture and read as zero. One
 // mip level: the filter's minification or magnification half is chosen per
 // triangle by the caller.
 #pragma once
@@ -8,6 +10,7 @@
 #include <cstdint>
 
 #include "RasterTypes.h"
+#include "WideTexels.h"
 
 namespace QuorD3D11::Raster {
 
@@ -38,7 +41,7 @@ class TextureSampler {
   static std::int64_t ToFixed(double coordinate, std::uint32_t size);
 
  private:
-  enum class Kind { None, Rgba8, Bgra8, Rgba8Srgb, Bgra8Srgb, R8, Bc1, Bc1Srgb };
+  enum class Kind { None, Rgba8, Bgra8, Rgba8Srgb, Bgra8Srgb, R8, Bc1, Bc1Srgb, Wide };
 
   void SampleFace(std::int64_t s, std::int64_t t, bool linear, std::uint32_t face, std::uint32_t modeU,
                   std::uint32_t modeV, Texel88& out) const;
@@ -49,6 +52,8 @@ class TextureSampler {
 
   const Surface* surface_;
   Kind kind_ = Kind::None;
+  WideKind wide_ = WideKind::None;
+  std::uint32_t wideBytes_ = 0;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::uint32_t faces_ = 1;

@@ -1,0 +1,138 @@
+#include "render/gl/GlRenderPass.h"
+
+#include "common/errors/ThrowStream.h"
+#include "render/core/ICamera.h"
+#include "render/core/IEntity.h"
+#include "render/core/IFence.h"
+#include "render/core/IRenderTarget.h"
+#include "render/gl/Backend_OGL.h"
+#include "render/gl/Fence_OGL.h"
+#include "render/gl/GlContext.h"
+#include "render/gl/GlEntity.h"
+#include "render/gl/GlLoader.h"
+#include "render/gl/Mesh_OGL.h"
+#include "render/gl/Texture_OGL.h"
+
+namespace Quor {
+namespace {
+
+// Without a texture the rectangle scale is the one of a 1024 x 1024 texture.
+constexpr glm::vec2 kNoTextureSize{1024.0f, 1024.0f};
+
+// y' = -y in clip space.
+const glm::mat4 kFlipClipY(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                           1.0f);
+
+}  // namespace
+
+GlRenderPass::GlRenderPass(std::shared_ptr<IRenderingBackend> backend, std::shared_ptr<IRenderTarget> target,
+                           Backend_OGL& ogl, GlResource framebuffer, std::function<void()> present,
+                           bool direct3DRows)
+    : IRenderPass(std::move(backend), std::move(target)),
+      Base_OGL(ogl),
+      framebuffer_(framebuffer),
+      present_(std::move(present)),
+      direct3DRows_(direct3DRows) {}
+
+glm::ivec4 GlRenderPass::FlipViewport(glm::ivec4 rect, int height) noexcept {
+  return glm::ivec4(rect.x, height - rect.w, rect.z - rect.x, rect.w - rect.y);
+}
+
+glm::ivec4 GlRenderPass::TopDownViewport(glm::ivec4 rect) noexcept {
+  return glm::ivec4(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
+}
+
+PassWait GlRenderPass::execute(bool clear, bool wantFence) {
+  const gl::GLuint framebuffer = framebuffer_.get();
+  Backend_OGL& backend = ogl();
+  return backend.onContext([&](GlContext& context) -> PassWait {
+    context.desired().framebuffer = framebuffer;
+    if (clear) {
+      context.applyDesired();
+      const glm::vec4 colour = target()->clearColor();
+      gl::glClearColor(colour.r, colour.g, colour.b, colour.a);
+      gl::glClear(gl::COLOR_BUFFER_BIT);
+    }
+
+    glm::mat4 viewProjection(1.0f);
+    uint32_t layerMask = 0xFFFFFFFFu;
+    for (const Item& item : items()) {
+      if (item.camera) {
+        const ICamera& camera = *item.camera;
+        const glm::ivec2 size = target()->size();
+        glm::ivec4 viewport(0, 0, size.x, size.y);
+        if (camera.viewport()) {
+          viewport = direct3DRows_ ? TopDownViewport(*camera.viewport()) : FlipViewport(*camera.viewport(), size.y);
+        }
+        context.desired().viewport = viewport;
+        const float aspect = static_cast<float>(viewport.z) / static_cast<float>(viewport.w);
+        viewProjection = camera.projection(aspect) * camera.view();
+        if (direct3DRows_) viewProjection = kFlipClipY * viewProjection;
+        layerMask = camera.layerMask();
+      } else if (item.entity) {
+        drawEntity(context, *item.entity, glm::mat4(1.0f), viewProjection, layerMask);
+      }
+    }
+
+    if (present_) {
+      present_();
+      if (!wantFence) return nullptr;
+      const VSyncTimingInfo timing = timedWaitEnded();
+      return [timing] { return timing; };
+    }
+    if (!wantFence) return nullptr;
+    std::unique_ptr<IFence> fence = backend.createFence();
+    if (!fence) return nullptr;  // run falls back to its timed sleep
+    return makeFenceWait(std::move(fence));
+  });
+}
+
+void GlRenderPass::drawEntity(GlContext& context, IEntity& entity, const glm::mat4& parent,
+                              const glm::mat4& viewProjection, uint32_t layerMask) {
+  Backend_OGL& backend = ogl();
+  const glm::mat4& local = entity.transform().model();
+  const glm::mat4 model = parent * local;
+  const glm::mat4 mvp = viewProjection * local;
+  if (entity.visibility() == 0 && (entity.layerMask() & layerMask) != 0 && entity.mesh()) {
+    // Another backend's names mean nothing (or something else) on this context.
+    auto* mesh = dynamic_cast<Mesh_OGL*>(entity.mesh().get());
+    if (mesh == nullptr || &mesh->ogl() != &backend) ThrowStream("Backend mismatch for mesh").raise();
+    if (dynamic_cast<GlEntity*>(&entity) == nullptr || entity.backend() != &backend) {
+      ThrowStream("Backend mismatch for entity").raise();
+    }
+    GlState& desired = context.desired();
+    if (entity.blendMode() == 1) {
+      desired.blendSrc = gl::SRC_ALPHA;
+      desired.blendDst = gl::ONE_MINUS_SRC_ALPHA;
+      desired.blendEnabled = true;
+    } else {
+      desired.blendEnabled = false;
+    }
+    glm::vec2 texSize = kNoTextureSize;
+    int variant = kProgramVariantDefault;
+    if (entity.texture()) {
+      auto* texture = dynamic_cast<Texture_OGL*>(entity.texture().get());
+      if (texture == nullptr || &texture->ogl() != &backend) ThrowStream("Backend mismatch for texture").raise();
+      desired.textures[texture->type()] = texture->name();
+      texSize = glm::vec2(texture->size());
+      if (texture->type() == kTextureTypeRectangle) variant = kProgramVariantRectangle;
+    }
+    const GlProgram& program = backend.program(entity.shader(), variant);
+    if (program.program == 0) ThrowStream("null id").raise();
+    desired.program = program.program;
+    desired.vertexArray = mesh->vertexArray();
+    context.applyDesired();
+    if (program.mvpLocation >= 0) gl::glUniformMatrix4fv(program.mvpLocation, 1, 0, &mvp[0][0]);
+    if (program.texSizeLocation >= 0) gl::glUniform2f(program.texSizeLocation, texSize.x, texSize.y);
+    if (program.colorLocation >= 0) {
+      const glm::vec4 colour = entity.color();
+      gl::glUniform4f(program.colorLocation, colour.r, colour.g, colour.b, colour.a);
+    }
+    gl::glDrawElements(gl::TRIANGLES, static_cast<gl::GLsizei>(mesh->indexCount()), gl::UNSIGNED_INT, nullptr);
+  }
+  if (entity.visibility() < 2) {
+    for (const auto& child : entity.children()) drawEntity(context, *child, model, mvp, layerMask);
+  }
+}
+
+}  // namespace Quor

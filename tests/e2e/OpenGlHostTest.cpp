@@ -1,0 +1,127 @@
+// quor-gl-host against quor-host: the same test scene, once through the
+// compositor client's OpenGL path and once through the plug-in's Direct3D
+// path, composed by quor-compositor, the right way up in both. quor-host
+// submits only frames rendered with a pose, so it runs with the runtime and
+// its head moves; quor-gl-host runs without one, with the resting pose, so
+// its composed image must be the scene itself pixel for pixel (but for the
+// frame counter), the image that quor-host draws for that pose.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/Pose.h"
+
+#include "tests/e2e/PngFile.h"
+#include "tests/e2e/QuorSystem.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/host/TestScene.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using QuorTest::QuorSystem;
+using QuorTest::RgbaImage;
+using QuorTest::RunningProgram;
+
+constexpr int kFrames = 30;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  return out;
+}
+
+// Runs one host against a compositor of its own and returns the image the
+// compositor shows when it stops.
+RgbaImage Compose(bool opengl) {
+  QuorSystem system;
+  if (!opengl) {
+    EXPECT_EQ(system.installRuntime(), 0);
+  }
+  const auto snapshot = QuorTest::DriveC() / (opengl ? "opengl.png" : "direct3d.png");
+  auto compositor = system.startCompositor({"--snapshot", snapshot.string(), "--forget-after-ms", "600000"});
+  std::unique_ptr<RunningProgram> host =
+      opengl ? std::make_unique<RunningProgram>(QuorSystem::Program("quor-gl-host"),
+                                                std::vector<std::string>{"--frames", std::to_string(kFrames)})
+             : system.startHost({"--frames", std::to_string(kFrames)});
+  const int status = host->wait(60s);
+  host->drain(5s);
+  EXPECT_EQ(status, 0) << Joined(host->lines()) << host->output();
+  compositor->signal(SIGTERM);
+  EXPECT_EQ(compositor->wait(60s), 0) << compositor->output();
+  std::string error;
+  auto image = QuorTest::ReadPng(snapshot, error);
+  if (!image) {
+    ADD_FAILURE() << error << "\n" << Joined(host->lines());
+    return RgbaImage{};
+  }
+  return *image;
+}
+
+bool InCounterStrip(int y, int eyeHeight) {
+  using Layout = QuorHost::SceneLayout;
+  const double top = (Layout::kCounterTop - 0.01) * eyeHeight;
+  const double bottom = (Layout::kCounterTop + Layout::kCounterHeight + 0.01) * eyeHeight;
+  return y >= top && y <= bottom;
+}
+
+TEST(OpenGlHost, ComposesTheSceneOfTheDirect3DHostTheRightWayUpPixelForPixel) {
+  if (!std::filesystem::exists(QuorSystem::Program("quor-compositor")) ||
+      !std::filesystem::exists(QuorSystem::Program("quor-gl-host"))) {
+    GTEST_SKIP() << "quor-compositor or quor-gl-host is not part of this build";
+  }
+  const RgbaImage gl = Compose(true);
+  const RgbaImage d3d = Compose(false);
+  const int eyeWidth = QuorSystem::kEyeWidth, eyeHeight = QuorSystem::kEyeHeight;
+  ASSERT_EQ(gl.width, 2 * eyeWidth);
+  ASSERT_EQ(gl.height, eyeHeight);
+  ASSERT_EQ(d3d.width, gl.width);
+  ASSERT_EQ(d3d.height, gl.height);
+
+  // Right way up: the eye markers where the scene puts them, near the top,
+  // and sky above the ground.
+  const size_t row = size_t(gl.width) * 4;
+  for (const RgbaImage* image : {&gl, &d3d}) {
+    SCOPED_TRACE(image == &gl ? "OpenGL" : "Direct3D");
+    const auto left = QuorHost::ReadScene(image->at(0, 0), eyeWidth, eyeHeight, row);
+    const auto right = QuorHost::ReadScene(image->at(eyeWidth, 0), eyeWidth, eyeHeight, row);
+    ASSERT_TRUE(left.marker && right.marker) << "no eye marker where the host draws it";
+    EXPECT_EQ(*left.marker, QuorHost::Eye::Left);
+    EXPECT_EQ(*right.marker, QuorHost::Eye::Right);
+    EXPECT_TRUE(left.frame && right.frame) << "the frame counter does not read";
+    const uint8_t* sky = image->at(eyeWidth / 8, eyeHeight / 20);
+    const uint8_t* ground = image->at(eyeWidth / 8, eyeHeight - eyeHeight / 20);
+    EXPECT_GT(sky[2], sky[1]) << "blue sky at the top";
+    EXPECT_GT(ground[1], ground[2]) << "green ground at the bottom";
+  }
+
+  // Pixel for pixel against the scene at the resting pose, but for the frame
+  // counter. The scene's rows are bottom-up, the image's top-down.
+  QuorHost::TestScene scene(eyeWidth, eyeHeight);
+  std::vector<uint32_t> rows(size_t(eyeWidth) * eyeHeight);
+  constexpr int kTolerance = 3;
+  int differing = 0;
+  for (int eye = 0; eye < 2; ++eye) {
+    scene.draw(QuorHost::SceneKind::World, eye == 0 ? QuorHost::Eye::Left : QuorHost::Eye::Right, Pose{}, 0,
+               rows.data());
+    for (int y = 0; y < eyeHeight; ++y) {
+      if (InCounterStrip(y, eyeHeight)) continue;
+      for (int x = 0; x < eyeWidth; ++x) {
+        const uint8_t* a = gl.at(eye * eyeWidth + x, y);
+        const uint32_t expected = rows[size_t(eyeHeight - 1 - y) * eyeWidth + x];
+        bool same = true;
+        for (int c = 0; c < 4; ++c) same = same && std::abs(int(a[c]) - int((expected >> (8 * c)) & 0xFF)) <= kTolerance;
+        if (!same && differing++ < 5) {
+          ADD_FAILURE() << "eye " << eye << " pixel " << x << "," << y << ": " << int(a[0]) << " " << int(a[1]) << " "
+                        << int(a[2]) << " " << int(a[3]) << ", scene " << std::hex << expected;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace

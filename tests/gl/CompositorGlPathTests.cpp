@@ -1,0 +1,122 @@
+// The compositor client's OpenGL path: a host's GL textures submitted as
+// Quor_GLTexture on the thread whose context is current, against the
+// scripted compositor peer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "compositor/QuorCompositorClient.h"
+#include "render/gl/GlLoader.h"
+#include "render/gl/GlTables.h"
+#include "tests/support/ScriptedCompositor.h"
+#include "tests/support/TestHeadset.h"
+#include "tests/gl/GlTestContext.h"
+#include "tests/support/D3D11TestDevice.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace gl = Quor::gl;
+using QuorPublic::ErrorCode;
+using QuorTest::GlTestContext;
+
+constexpr uint32_t kRed = 0xFF1408C8u;   // RGBA bytes c8 08 14 ff
+constexpr uint32_t kBlue = 0xFFDC1E05u;  // 05 1e dc ff
+
+bool HaveInterop() {
+  const char* extensions = gl::wglGetExtensionsStringEXT();
+  return Quor::HasExtension(extensions != nullptr ? extensions : "", "WGL_NV_DX_interop2");
+}
+
+class GlSubmitTest : public ::testing::Test {
+ protected:
+  GlSubmitTest() : peer(QuorTest::FreePort()) {
+    QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(peer.port()) + "\n");
+  }
+
+  void SetUp() override {
+    if (!host.available()) GTEST_SKIP() << "no WGL context here: " << host.why();
+    client = std::make_unique<Quor::QuorCompositorClient>(std::make_shared<QuorTest::TestHeadset>());
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!client->isConnected() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(client->isConnected());
+    Quor::LayerResult result{};
+    ASSERT_EQ(client->CreateLayer(Quor::CompositorLayerCreateInfo{}, &result), ErrorCode::None);
+    QuorTest::LogCapture::instance().collect();
+  }
+
+  // A host texture of the peer's ideal size (64 x 48) in one colour.
+  Quor_GLTexture texture(uint32_t colour) {
+    Quor_GLTexture descriptor;
+    descriptor.graphicsAPI = 1;
+    descriptor.textureId = GlTestContext::makeTexture(gl::TEXTURE_2D, 64, 48, std::vector<uint32_t>(64 * 48, colour));
+    return descriptor;
+  }
+
+  Quor::LayerSubmitInfo frame(const Quor_GLTexture& left, const Quor_GLTexture& right) {
+    Quor::LayerSubmitInfo info;
+    info.layerId = 1;
+    info.left.texture = &left;
+    info.right.texture = &right;
+    return info;
+  }
+
+  GlTestContext host;
+  QuorTest::ScriptedCompositor peer;
+  std::unique_ptr<Quor::QuorCompositorClient> client;
+};
+
+TEST_F(GlSubmitTest, BothEyesReachTheLayersSharedTexturesAndFlipAtOnce) {
+  if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here";
+  const Quor_GLTexture left = texture(kRed);
+  const Quor_GLTexture right = texture(kBlue);
+  Quor::LayerSubmitInfo info = frame(left, right);
+  ASSERT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+  // An OpenGL fence cannot be waited on later: the flip is done already.
+  const Quor::LayerRegion region = *client->layerRegion(1);
+  EXPECT_EQ(region.writeIndex, 1);
+
+  QuorTest::D3D11TestDevice reader;
+  ASSERT_TRUE(reader.ok()) << reader.error();
+  const uint32_t expected[2] = {kRed, kBlue};
+  for (int eye = 0; eye < 2; ++eye) {
+    uint64_t handle = 0;
+    std::memcpy(&handle, region.slots[Quor::LayerRegion::slotIndex(eye + 1, 0)].sharedTextureInfo, sizeof handle);
+    ASSERT_NE(handle, 0u);
+    const QuorTest::Pixels pixels = reader.read(reader.openShared(handle).get());
+    ASSERT_EQ(pixels.size(), 64u * 48u);
+    EXPECT_EQ(pixels[10 * 64 + 10], expected[eye]) << "eye " << eye;
+  }
+  // The host's context is untouched: still current, its texture binding back.
+  EXPECT_EQ(GlTestContext::current(), host.context());
+  gl::GLint bound = 0;
+  gl::glGetIntegerv(gl::TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<gl::GLuint>(bound), right.textureId);
+}
+
+TEST_F(GlSubmitTest, AnInvalidTextureNameIsTheClientsOwnError) {
+  if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here: the submission fails before the texture";
+  Quor_GLTexture invalid;
+  invalid.graphicsAPI = 1;
+  invalid.textureId = 4242;
+  Quor::LayerSubmitInfo info = frame(invalid, invalid);
+  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::Compositor_UnableToUseTexture);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("Invalid GL texture id: 4242", 'E'), 1);
+}
+
+TEST_F(GlSubmitTest, WithoutTheInteropExtensionTheSubmissionFailsWithItsText) {
+  if (HaveInterop()) GTEST_SKIP() << "this system has WGL_NV_DX_interop2";
+  const Quor_GLTexture eye = texture(kRed);
+  Quor::LayerSubmitInfo info = frame(eye, eye);
+  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::UnknownError);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("Error submitting: WGL_NV_DX_interop2 extension not supported", 'E'),
+            1);
+}
+
+}  // namespace
