@@ -54,11 +54,11 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-// "layer <guid>: composed N, repeated R": a layer whose own frames were shown.
+// "layer <guid>: shown S: N new, R repeated": a layer whose own frames were shown.
 bool ComposedSome(const std::string& line) {
-  static const std::regex pattern(R"(layer [0-9A-Za-z-]+: composed ([0-9]+), repeated ([0-9]+))");
+  static const std::regex pattern(R"(layer [0-9A-Za-z-]+: shown [0-9]+: ([0-9]+) new, [0-9]+ repeated)");
   std::smatch match;
-  return std::regex_search(line, match, pattern) && std::stol(match[1]) > std::stol(match[2]);
+  return std::regex_search(line, match, pattern) && std::stol(match[1]) > 0;
 }
 
 // The host program built into `dir`, with the dllmap that sends the
