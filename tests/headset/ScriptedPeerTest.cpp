@@ -440,12 +440,22 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
   };
   for (const bool headFirst : {true, false}) {
     std::atomic<bool> writing{true};
+    std::atomic<int> wholeSeen{0};
     std::thread writer([&] {
       for (uint64_t frame = 2; writing; ++frame) {
         first(headFirst ? head : tail, frame);
         std::memset(rows, static_cast<int>(frame & 0xFF), rowBytes);
         last(headFirst ? tail : head, frame);
         std::this_thread::sleep_for(200us);  // the camera's next frame
+        // After a burst of frames that tear most reads, a pause until a read
+        // got through (or 100 ms): a slow build's reader is never locked out.
+        if (frame % 16 == 0) {
+          const int seen = wholeSeen;
+          const auto until = std::chrono::steady_clock::now() + 100ms;
+          while (writing && wholeSeen == seen && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(200us);
+          }
+        }
       }
     });
     int whole = 0, mixed = 0;
@@ -454,6 +464,7 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
       QuorPublic::ImageData image{};
       if (client->GetEyeImageData(&image) != ErrorCode::None) continue;
       ++whole;
+      ++wholeSeen;
       const auto expected = static_cast<uint8_t>(image.timestamp / 1000);
       for (size_t at : {size_t{0}, rowBytes / 3, 2 * rowBytes / 3, rowBytes - 1}) {
         if (image.data[at] != expected) {
