@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -18,7 +19,14 @@ constexpr int kDetails[] = {0, 1, 2, 3, 4, 5, 6, 7, 15};
 }  // namespace
 
 CompositorHarness& CompositorHarness::instance() {
-  static CompositorHarness* harness = new CompositorHarness();  // lives as long as the process: its threads do
+  // Lives as long as the process: its peer's threads do. Its client goes at
+  // exit, though: the client's shared render textures are named objects of
+  // the machine, and a holder that never releases them leaves their names.
+  static CompositorHarness* harness = [] {
+    auto* made = new CompositorHarness();
+    std::atexit([] { instance().client_.reset(); });
+    return made;
+  }();
   return *harness;
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -122,7 +123,13 @@ void WriteRegion(Quor::LayerRegion& region, FuzzInput& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gFixture = new Fixture();  // lives as long as the process
+  // Made once, and let go at exit: its shared textures are named objects of
+  // the machine, and a holder that never releases them leaves their names.
+  gFixture = new Fixture();
+  std::atexit([] {
+    delete gFixture;
+    gFixture = nullptr;
+  });
   return 0;
 }
 
