@@ -127,6 +127,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // the machine, and a holder that never releases them leaves their names.
   gFixture = new Fixture();
   std::atexit([] {
+    delete gFixture->header;
     delete gFixture;
     gFixture = nullptr;
   });
