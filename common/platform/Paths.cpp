@@ -91,7 +91,10 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
 }
 
 std::string ExePath(bool fullPath) {
-  static const std::string path = ComputeExePath();
+  // Outlives the static destructors: detached threads (the configuration
+  // report's first log line starts the logger) may ask for it while the
+  // process exits.
+  static const std::string& path = *new std::string(ComputeExePath());
   return fullPath ? path : DirectoryPart(path);
 }
 
