@@ -38,8 +38,11 @@ void Normalise(float v[3]) {
 
 }  // namespace
 
-HeadsetSimulation::HeadsetSimulation(RuntimeRegions& regions, const std::string& eventName)
-    : regions_(regions), eyeFrame_(Quor::CreateSyncSignal(eventName)), startNs_(Quor::SteadyNowNs()) {}
+HeadsetSimulation::HeadsetSimulation(RuntimeRegions& regions, const std::string& eventName, bool stillHead)
+    : regions_(regions),
+      eyeFrame_(Quor::CreateSyncSignal(eventName)),
+      startNs_(Quor::SteadyNowNs()),
+      sway_(stillHead ? 0.0 : 1.0) {}
 
 HeadsetSimulation::~HeadsetSimulation() { stop(); }
 
@@ -107,11 +110,11 @@ void HeadsetSimulation::run() noexcept {
     if (controls.tareRequested || controls.tarePositionRequested) {
       // The current yaw and position become the zero of later poses.
       auto shared = controls_.lock();
-      if (shared->tareRequested) shared->tareYaw = static_cast<float>(0.35 * std::sin(2 * kPi * t / 8.0));
+      if (shared->tareRequested) shared->tareYaw = static_cast<float>(sway_ * 0.35 * std::sin(2 * kPi * t / 8.0));
       if (shared->tarePositionRequested) {
-        shared->tarePosition[0] = static_cast<float>(0.03 * std::sin(2 * kPi * t / 7.0));
-        shared->tarePosition[1] = static_cast<float>(0.01 * std::sin(2 * kPi * t / 3.1));
-        shared->tarePosition[2] = static_cast<float>(0.02 * std::sin(2 * kPi * t / 9.0));
+        shared->tarePosition[0] = static_cast<float>(sway_ * 0.03 * std::sin(2 * kPi * t / 7.0));
+        shared->tarePosition[1] = static_cast<float>(sway_ * 0.01 * std::sin(2 * kPi * t / 3.1));
+        shared->tarePosition[2] = static_cast<float>(sway_ * 0.02 * std::sin(2 * kPi * t / 9.0));
       }
       shared->tareRequested = shared->tarePositionRequested = false;
       controls = *shared;
@@ -146,12 +149,13 @@ void HeadsetSimulation::run() noexcept {
 }
 
 void HeadsetSimulation::writePose(std::byte* region, double t, uint64_t tick, const HeadsetControls& controls) {
-  // A slow yaw and pitch sway around a standing position.
-  const float yaw = static_cast<float>(0.35 * std::sin(2 * kPi * t / 8.0));
-  const float pitch = static_cast<float>(0.12 * std::sin(2 * kPi * t / 5.3));
-  const float where[3] = {static_cast<float>(0.03 * std::sin(2 * kPi * t / 7.0)),
-                          static_cast<float>(0.01 * std::sin(2 * kPi * t / 3.1)),
-                          static_cast<float>(0.02 * std::sin(2 * kPi * t / 9.0))};
+  // A slow yaw and pitch sway around a standing position (none for a still head).
+  const double a = sway_;
+  const float yaw = static_cast<float>(a * 0.35 * std::sin(2 * kPi * t / 8.0));
+  const float pitch = static_cast<float>(a * 0.12 * std::sin(2 * kPi * t / 5.3));
+  const float where[3] = {static_cast<float>(a * 0.03 * std::sin(2 * kPi * t / 7.0)),
+                          static_cast<float>(a * 0.01 * std::sin(2 * kPi * t / 3.1)),
+                          static_cast<float>(a * 0.02 * std::sin(2 * kPi * t / 9.0))};
   Quor::PoseRecord record{};
   record.poseId = tick + 1;
   record.poseTimestamp = static_cast<uint64_t>(Quor::SteadyNowNs() / 1000);
@@ -160,11 +164,11 @@ void HeadsetSimulation::writePose(std::byte* region, double t, uint64_t tick, co
   std::memcpy(headset.orientation2, headset.orientation, sizeof headset.orientation);
   for (int i = 0; i < 3; ++i) headset.position[i] = where[i] - controls.tarePosition[i];
   // Vectors A to D: angular velocity, linear velocity, angular and linear acceleration.
-  headset.vectorA[0] = static_cast<float>(0.12 * 2 * kPi / 5.3 * std::cos(2 * kPi * t / 5.3));
-  headset.vectorA[1] = static_cast<float>(0.35 * 2 * kPi / 8.0 * std::cos(2 * kPi * t / 8.0));
-  headset.vectorB[0] = static_cast<float>(0.03 * 2 * kPi / 7.0 * std::cos(2 * kPi * t / 7.0));
-  headset.vectorC[1] = static_cast<float>(-0.35 * std::pow(2 * kPi / 8.0, 2) * std::sin(2 * kPi * t / 8.0));
-  headset.vectorD[0] = static_cast<float>(-0.03 * std::pow(2 * kPi / 7.0, 2) * std::sin(2 * kPi * t / 7.0));
+  headset.vectorA[0] = static_cast<float>(a * 0.12 * 2 * kPi / 5.3 * std::cos(2 * kPi * t / 5.3));
+  headset.vectorA[1] = static_cast<float>(a * 0.35 * 2 * kPi / 8.0 * std::cos(2 * kPi * t / 8.0));
+  headset.vectorB[0] = static_cast<float>(a * 0.03 * 2 * kPi / 7.0 * std::cos(2 * kPi * t / 7.0));
+  headset.vectorC[1] = static_cast<float>(a * -0.35 * std::pow(2 * kPi / 8.0, 2) * std::sin(2 * kPi * t / 8.0));
+  headset.vectorD[0] = static_cast<float>(a * -0.03 * std::pow(2 * kPi / 7.0, 2) * std::sin(2 * kPi * t / 7.0));
   headset.standingHeightSource = 0.65f + headset.position[1];
   headset.valid = true;
   if (!controls.positionLeds) std::memset(headset.position, 0, sizeof headset.position);

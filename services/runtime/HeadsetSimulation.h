@@ -28,8 +28,9 @@ struct HeadsetControls {
 
 class HeadsetSimulation {
  public:
-  // The eye-frame event is "Global\" + eventName.
-  HeadsetSimulation(RuntimeRegions& regions, const std::string& eventName);
+  // The eye-frame event is "Global\" + eventName. A still head rests at
+  // the origin with the identity orientation instead of swaying.
+  HeadsetSimulation(RuntimeRegions& regions, const std::string& eventName, bool stillHead = false);
   ~HeadsetSimulation();  // stops the thread
   HeadsetSimulation(const HeadsetSimulation&) = delete;
   HeadsetSimulation& operator=(const HeadsetSimulation&) = delete;
@@ -67,6 +68,7 @@ class HeadsetSimulation {
   std::atomic<bool> running_{false};
   std::thread thread_;
   int64_t startNs_;
+  double sway_;  // the scale of the head's movement: 1, or 0 for a still head
   std::atomic<int64_t> lastEye_{0};
 };
 

@@ -25,7 +25,7 @@ int RunRuntime(const RuntimeOptions& options, const std::atomic<bool>& stop, voi
     const std::string prefix =
         "QuorRuntime-" + std::to_string(GetCurrentProcessId()) + "-" + Quor::RandomUuidString().substr(0, 8);
     RuntimeRegions regions(prefix);
-    HeadsetSimulation simulation(regions, prefix + "_EyeFrame");
+    HeadsetSimulation simulation(regions, prefix + "_EyeFrame", options.stillHead);
     RuntimeService service(regions, simulation);
     RuntimeServer server(service, options, port);
     simulation.start();

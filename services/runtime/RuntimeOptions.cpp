@@ -55,6 +55,9 @@ RuntimeOptions ParseRuntimeOptions(const std::vector<std::string>& args) {
       options.garbageEvery = static_cast<int>(kept(0, 1000000000));
     } else if (arg == "--error-code") {
       options.errorCode = static_cast<int32_t>(kept(INT32_MIN, INT32_MAX));
+    } else if (arg == "--still-head") {
+      flag(options.stillHead);
+      options.serviceArguments.push_back(arg);
     } else if (arg == "--service") {
       flag(options.service);
     } else if (arg == "--install") {
@@ -82,6 +85,8 @@ const char* RuntimeUsage() {
          "  --drop-every N       leave every Nth request unanswered\n"
          "  --garbage-every N    answer every Nth request with bytes that do not parse\n"
          "  --error-code CODE    answer every request with Error set and errorCode CODE\n"
+         "  --still-head         the head does not move: it rests at the origin, looking\n"
+         "                       straight ahead (the identity orientation)\n"
          "  --install NAME       install this program (with the options above) as the\n"
          "                       service NAME, e.g. QuorRuntime, and exit\n"
          "  --uninstall NAME     remove the service NAME and exit\n"

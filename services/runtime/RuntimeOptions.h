@@ -15,6 +15,7 @@ struct RuntimeOptions {
   int dropEvery = 0;         // every Nth request gets no reply (0: never)
   int garbageEvery = 0;      // every Nth reply is bytes that do not parse (0: never)
   Quor::Optional<int32_t> errorCode;  // every reply fails with this errorCode
+  bool stillHead = false;    // the head rests at the origin, looking ahead
   bool help = false;
   bool service = false;      // Windows: run under the service control manager
   std::string install;       // install the service of this name and exit

@@ -1,14 +1,16 @@
 // quor-gl-host against quor-host: the same test scene, once through the
 // compositor client's OpenGL path and once through the plug-in's Direct3D
 // path, composed by quor-compositor, the right way up in both. quor-host
-// submits only frames rendered with a pose, so it runs with the runtime and
-// its head moves; quor-gl-host runs without one, with the resting pose, so
-// its composed image must be the scene itself pixel for pixel (but for the
-// frame counter), the image that quor-host draws for that pose.
+// submits only frames rendered with a pose, so it runs with the runtime,
+// whose head is held still; quor-gl-host runs without one, with the resting
+// pose. Both composed images must then be the same pixel for pixel (but for
+// the frame counter), and the scene itself at that pose.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 RgbaImage Compose(bool opengl) {
   QuorSystem system;
   if (!opengl) {
-    EXPECT_EQ(system.installRuntime(), 0);
+    EXPECT_EQ(system.installRuntime({"--still-head"}), 0);
   }
   const auto snapshot = QuorTest::DriveC() / (opengl ? "opengl.png" : "direct3d.png");
   auto compositor = system.startCompositor({"--snapshot", snapshot.string(), "--forget-after-ms", "600000"});
@@ -84,6 +86,30 @@ bool InCounterStrip(int y, int eyeHeight) {
   return y >= top && y <= bottom;
 }
 
+// How many pixels outside the frame counter's strip differ between the two
+// images by more than a rounding step in a channel; the first few fail with
+// their values.
+int Differing(const char* what, const std::function<std::array<uint8_t, 4>(int, int)>& actual,
+              const std::function<std::array<uint8_t, 4>(int, int)>& expected, int width, int height) {
+  constexpr int kTolerance = 3;
+  int differing = 0;
+  for (int y = 0; y < height; ++y) {
+    if (InCounterStrip(y, height)) continue;
+    for (int x = 0; x < width; ++x) {
+      const auto a = actual(x, y);
+      const auto e = expected(x, y);
+      bool same = true;
+      for (int c = 0; c < 4; ++c) same = same && std::abs(int(a[c]) - int(e[c])) <= kTolerance;
+      if (!same && differing++ < 5) {
+        ADD_FAILURE() << what << ": pixel " << x << "," << y << ": " << int(a[0]) << " " << int(a[1]) << " "
+                      << int(a[2]) << " " << int(a[3]) << ", expected " << int(e[0]) << " " << int(e[1]) << " "
+                      << int(e[2]) << " " << int(e[3]);
+      }
+    }
+  }
+  return differing;
+}
+
 TEST(OpenGlHost, ComposesTheSceneOfTheDirect3DHostTheRightWayUpPixelForPixel) {
   if (!std::filesystem::exists(QuorSystem::Program("quor-compositor")) ||
       !std::filesystem::exists(QuorSystem::Program("quor-gl-host"))) {
@@ -114,30 +140,29 @@ TEST(OpenGlHost, ComposesTheSceneOfTheDirect3DHostTheRightWayUpPixelForPixel) {
     EXPECT_GT(ground[1], ground[2]) << "green ground at the bottom";
   }
 
-  // Pixel for pixel against the scene at the resting pose, but for the frame
-  // counter. The scene's rows are bottom-up, the image's top-down.
+  // Pixel for pixel, but for the frame counter: the two hosts' images, and
+  // the OpenGL one against the scene at the resting pose. The scene's rows
+  // are bottom-up, the images' top-down.
   QuorHost::TestScene scene(eyeWidth, eyeHeight);
-  std::vector<uint32_t> rows(size_t(eyeWidth) * eyeHeight);
-  constexpr int kTolerance = 3;
-  int differing = 0;
+  std::vector<uint32_t> rows[2];
   for (int eye = 0; eye < 2; ++eye) {
+    rows[eye].resize(size_t(eyeWidth) * eyeHeight);
     scene.draw(QuorHost::SceneKind::World, eye == 0 ? QuorHost::Eye::Left : QuorHost::Eye::Right, Pose{}, 0,
-               rows.data());
-    for (int y = 0; y < eyeHeight; ++y) {
-      if (InCounterStrip(y, eyeHeight)) continue;
-      for (int x = 0; x < eyeWidth; ++x) {
-        const uint8_t* a = gl.at(eye * eyeWidth + x, y);
-        const uint32_t expected = rows[size_t(eyeHeight - 1 - y) * eyeWidth + x];
-        bool same = true;
-        for (int c = 0; c < 4; ++c) same = same && std::abs(int(a[c]) - int((expected >> (8 * c)) & 0xFF)) <= kTolerance;
-        if (!same && differing++ < 5) {
-          ADD_FAILURE() << "eye " << eye << " pixel " << x << "," << y << ": " << int(a[0]) << " " << int(a[1]) << " "
-                        << int(a[2]) << " " << int(a[3]) << ", scene " << std::hex << expected;
-        }
-      }
-    }
+               rows[eye].data());
   }
-  EXPECT_EQ(differing, 0);
+  const auto sceneAt = [&](int x, int y) {
+    const int eye = x / eyeWidth;
+    const uint32_t texel = rows[eye][size_t(eyeHeight - 1 - y) * eyeWidth + x % eyeWidth];
+    return std::array<uint8_t, 4>{uint8_t(texel), uint8_t(texel >> 8), uint8_t(texel >> 16), uint8_t(texel >> 24)};
+  };
+  const auto imageAt = [](const RgbaImage& image) {
+    return [&image](int x, int y) {
+      const uint8_t* p = image.at(x, y);
+      return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
+    };
+  };
+  EXPECT_EQ(Differing("Direct3D host against OpenGL host", imageAt(d3d), imageAt(gl), gl.width, eyeHeight), 0);
+  EXPECT_EQ(Differing("OpenGL host against the scene", imageAt(gl), sceneAt, gl.width, eyeHeight), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/errors/ErrorCode.h"
 #include "ipc/contracts/RuntimeRecords.h"
@@ -191,14 +192,64 @@ TEST_F(Runtime, ATickLongerThanTheWholeCalibrationEndsIt) {
   }
 }
 
+// The pose record of the runtime on `port`, read `samples` times 20 ms
+// apart; none when the region cannot be mapped.
+std::vector<Quor::PoseRecord> ReadPoses(int port, int samples) {
+  ServiceCommand request = Command(ServiceCommand::REQUESTDATA);
+  request.set_datatype(1);
+  const ServerResponse reply = Ask(port, request);
+  std::vector<Quor::PoseRecord> poses;
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, reply.dataaddress().c_str());
+  if (mapping == nullptr) return poses;
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(Quor::PoseRecord));
+  for (int i = 0; view != nullptr && i < samples; ++i) {
+    if (i > 0) std::this_thread::sleep_for(20ms);
+    poses.emplace_back();
+    std::memcpy(&poses.back(), view, sizeof(Quor::PoseRecord));
+  }
+  if (view != nullptr) UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  return poses;
+}
+
+// A still head rests at the origin looking ahead, also once tared, while its
+// poses keep coming; the default head sways.
+TEST_F(Runtime, AStillHeadKeepsTheRestingPoseWhileTheDefaultOneSways) {
+  const int stillPort = QuorTest::FreePort();
+  RuntimeProcess still(stillPort, {"--still-head"});
+  EXPECT_FALSE(Ask(stillPort, Command(ServiceCommand::TAREORIENTATION)).error());
+  EXPECT_FALSE(Ask(stillPort, Command(ServiceCommand::TAREPOSITION)).error());
+  const auto poses = ReadPoses(stillPort, 5);
+  ASSERT_EQ(poses.size(), 5u);
+  for (const Quor::PoseRecord& pose : poses) {
+    const Quor::PoseEntry& head = pose.entries[0];
+    EXPECT_TRUE(head.valid);
+    EXPECT_EQ(std::vector<float>(head.orientation, head.orientation + 4), (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ(std::vector<float>(head.orientation2, head.orientation2 + 4), (std::vector<float>{0, 0, 0, 1}));
+    for (const float* vector : {head.position, head.vectorA, head.vectorB, head.vectorC, head.vectorD}) {
+      EXPECT_EQ(std::vector<float>(vector, vector + 3), (std::vector<float>{0, 0, 0}));
+    }
+  }
+  EXPECT_GT(poses.back().poseId, poses.front().poseId) << "poses keep coming";
+
+  const auto swaying = ReadPoses(port, 5);
+  ASSERT_EQ(swaying.size(), 5u);
+  EXPECT_NE(std::memcmp(swaying.front().entries[0].orientation, swaying.back().entries[0].orientation,
+                        sizeof(float[4])),
+            0)
+      << "the default head moves";
+}
+
 TEST(RuntimeOptions, CommandLinesAreCheckedAndKept) {
   using QuorRuntime::ParseRuntimeOptions;
-  const auto options = ParseRuntimeOptions({"--port", "6000", "--drop-every", "4", "--error-code", "-3"});
+  const auto options =
+      ParseRuntimeOptions({"--port", "6000", "--drop-every", "4", "--still-head", "--error-code", "-3"});
   EXPECT_EQ(*options.port, 6000);
   EXPECT_EQ(options.dropEvery, 4);
   EXPECT_EQ(*options.errorCode, -3);
-  EXPECT_EQ(options.serviceArguments,
-            (std::vector<std::string>{"--port", "6000", "--drop-every", "4", "--error-code", "-3"}));
+  EXPECT_TRUE(options.stillHead);
+  EXPECT_EQ(options.serviceArguments, (std::vector<std::string>{"--port", "6000", "--drop-every", "4",
+                                                                "--still-head", "--error-code", "-3"}));
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
            {"--port"}, {"--port", "0"}, {"--port", "70000"}, {"--delay-ms", "x"}, {"--bogus"},
            {"--install", "A", "--uninstall", "B"}}) {
