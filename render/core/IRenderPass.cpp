@@ -13,6 +13,7 @@
 #include "render/core/IEntity.h"
 #include "render/core/IFence.h"
 #include "render/core/IRenderTarget.h"
+#include "render/core/IRenderingBackend.h"
 #include "render/core/ITexture.h"
 #include "render/core/LockCache.h"
 
@@ -118,6 +119,13 @@ PassWait IRenderPass::makeFenceWait(std::unique_ptr<IFence> fence) {
     shared->wait();
     return timedWaitEnded();
   };
+}
+
+PassWait IRenderPass::fenceWaitIfWanted(bool wantFence) {
+  if (!wantFence) return nullptr;
+  std::unique_ptr<IFence> fence = backend()->createFence();
+  if (!fence) return nullptr;
+  return makeFenceWait(std::move(fence));
 }
 
 VSyncTimingInfo IRenderPass::timedWaitEnded() {

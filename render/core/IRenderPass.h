@@ -50,6 +50,10 @@ class IRenderPass : public IBase {
   // The wait function of a backend's execute around a fence made right after
   // the draw. The function refers to this pass.
   PassWait makeFenceWait(std::unique_ptr<IFence> fence);
+  // The end of a backend's execute after its draw: nothing without
+  // wantFence, else the wait on a fence made now, or nothing where the
+  // backend gave none (run then falls back to its timed sleep).
+  PassWait fenceWaitIfWanted(bool wantFence);
   // The timing record of a wait that ended now; updates previousWaitNs.
   VSyncTimingInfo timedWaitEnded();
 

@@ -2,8 +2,8 @@
 
 #include "common/errors/ThrowStream.h"
 #include "common/logging/LogStream.h"
+#include "render/core/EntityWalk.h"
 #include "render/core/ICamera.h"
-#include "render/core/IFence.h"
 #include "render/core/IRenderTarget.h"
 #include "render/d3d11/Backend_D3D.h"
 #include "render/d3d11/Entity_D3D.h"
@@ -81,53 +81,45 @@ PassWait D3D11RenderTexturePass::execute(bool clear, bool wantFence) {
         viewProjection = DepthRange() * camera.projection(aspect) * camera.view();
         layerMask = camera.layerMask();
       } else if (item.entity) {
-        drawEntity(d3d, *item.entity, glm::mat4(1.0f), viewProjection, layerMask);
+        EntityWalk(*item.entity, viewProjection, layerMask,
+                   [&](IEntity& entity, const glm::mat4& mvp, const glm::mat4& model) {
+                     drawEntity(d3d, entity, mvp, model);
+                   });
       }
     }
   }
-  if (!wantFence) return nullptr;
-  std::unique_ptr<IFence> fence = d3d.createFence();
-  if (!fence) return nullptr;  // run falls back to its timed sleep
-  return makeFenceWait(std::move(fence));
+  return fenceWaitIfWanted(wantFence);
 }
 
-void D3D11RenderTexturePass::drawEntity(Backend_D3D& backend, IEntity& entity, const glm::mat4& parent,
-                                        const glm::mat4& viewProjection, uint32_t layerMask) {
-  const glm::mat4& local = entity.transform().model();
-  const glm::mat4 model = parent * local;
-  const glm::mat4 mvp = viewProjection * local;
-  if (entity.visibility() == 0 && (entity.layerMask() & layerMask) != 0 && entity.mesh()) {
-    // Another backend's objects belong to another device, whose objects may
-    // not be bound on this context.
-    auto* mesh = dynamic_cast<Mesh_D3D*>(entity.mesh().get());
-    if (mesh == nullptr || mesh->backend() != &backend) ThrowStream("Backend mismatch for mesh").raise();
-    auto* d3dEntity = dynamic_cast<Entity_D3D*>(&entity);
-    if (d3dEntity == nullptr || d3dEntity->backend() != &backend) ThrowStream("Backend mismatch for entity").raise();
-    Texture_D3D* texture = nullptr;
-    if (entity.texture()) {
-      texture = dynamic_cast<Texture_D3D*>(entity.texture().get());
-      if (texture == nullptr || texture->backend() != &backend) ThrowStream("Backend mismatch for texture").raise();
-    }
-    d3dEntity->writeConstants(mvp, model);
-    ID3D11DeviceContext* c = context();
-    backend.shaderProgram(entity.shader()).setActive(c);
-    if (entity.blendMode() == 1) {
-      c->OMSetBlendState(backend.alphaBlendState(), nullptr, 0xFFFFFFFFu);
-    } else {
-      c->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
-    }
-    if (texture != nullptr) {
-      texture->prepareForSampling(c);
-      ID3D11ShaderResourceView* views[1] = {texture->shaderResourceView()};
-      ID3D11SamplerState* samplers[1] = {texture->sampler()};
-      c->PSSetShaderResources(0, 1, views);
-      c->PSSetSamplers(0, 1, samplers);
-    }
-    mesh->draw();
+void D3D11RenderTexturePass::drawEntity(Backend_D3D& backend, IEntity& entity, const glm::mat4& mvp,
+                                        const glm::mat4& model) {
+  // Another backend's objects belong to another device, whose objects may
+  // not be bound on this context.
+  auto* mesh = dynamic_cast<Mesh_D3D*>(entity.mesh().get());
+  if (mesh == nullptr || mesh->backend() != &backend) ThrowStream("Backend mismatch for mesh").raise();
+  auto* d3dEntity = dynamic_cast<Entity_D3D*>(&entity);
+  if (d3dEntity == nullptr || d3dEntity->backend() != &backend) ThrowStream("Backend mismatch for entity").raise();
+  Texture_D3D* texture = nullptr;
+  if (entity.texture()) {
+    texture = dynamic_cast<Texture_D3D*>(entity.texture().get());
+    if (texture == nullptr || texture->backend() != &backend) ThrowStream("Backend mismatch for texture").raise();
   }
-  if (entity.visibility() < 2) {
-    for (const auto& child : entity.children()) drawEntity(backend, *child, model, mvp, layerMask);
+  d3dEntity->writeConstants(mvp, model);
+  ID3D11DeviceContext* c = context();
+  backend.shaderProgram(entity.shader()).setActive(c);
+  if (entity.blendMode() == 1) {
+    c->OMSetBlendState(backend.alphaBlendState(), nullptr, 0xFFFFFFFFu);
+  } else {
+    c->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
   }
+  if (texture != nullptr) {
+    texture->prepareForSampling(c);
+    ID3D11ShaderResourceView* views[1] = {texture->shaderResourceView()};
+    ID3D11SamplerState* samplers[1] = {texture->sampler()};
+    c->PSSetShaderResources(0, 1, views);
+    c->PSSetSamplers(0, 1, samplers);
+  }
+  mesh->draw();
 }
 
 }  // namespace Quor

@@ -20,8 +20,8 @@ class D3D11RenderTexturePass : public D3D11RenderPass {
   ID3D11RenderTargetView* renderTargetView() const override { return view_.get(); }
 
  private:
-  void drawEntity(Backend_D3D& backend, IEntity& entity, const glm::mat4& parent, const glm::mat4& viewProjection,
-                  uint32_t layerMask);
+  // One entity that the walk draws, with the checks that it is this backend's.
+  void drawEntity(Backend_D3D& backend, IEntity& entity, const glm::mat4& mvp, const glm::mat4& model);
 
   ComPtr<ID3D11RenderTargetView> view_;
 };

@@ -1,9 +1,9 @@
 #include "render/gl/GlRenderPass.h"
 
 #include "common/errors/ThrowStream.h"
+#include "render/core/EntityWalk.h"
 #include "render/core/ICamera.h"
 #include "render/core/IEntity.h"
-#include "render/core/IFence.h"
 #include "render/core/IRenderTarget.h"
 #include "render/gl/Backend_OGL.h"
 #include "render/gl/Fence_OGL.h"
@@ -70,7 +70,8 @@ PassWait GlRenderPass::execute(bool clear, bool wantFence) {
         if (direct3DRows_) viewProjection = kFlipClipY * viewProjection;
         layerMask = camera.layerMask();
       } else if (item.entity) {
-        drawEntity(context, *item.entity, glm::mat4(1.0f), viewProjection, layerMask);
+        EntityWalk(*item.entity, viewProjection, layerMask,
+                   [&](IEntity& entity, const glm::mat4& mvp, const glm::mat4&) { drawEntity(context, entity, mvp); });
       }
     }
 
@@ -80,59 +81,47 @@ PassWait GlRenderPass::execute(bool clear, bool wantFence) {
       const VSyncTimingInfo timing = timedWaitEnded();
       return [timing] { return timing; };
     }
-    if (!wantFence) return nullptr;
-    std::unique_ptr<IFence> fence = backend.createFence();
-    if (!fence) return nullptr;  // run falls back to its timed sleep
-    return makeFenceWait(std::move(fence));
+    return fenceWaitIfWanted(wantFence);
   });
 }
 
-void GlRenderPass::drawEntity(GlContext& context, IEntity& entity, const glm::mat4& parent,
-                              const glm::mat4& viewProjection, uint32_t layerMask) {
+void GlRenderPass::drawEntity(GlContext& context, IEntity& entity, const glm::mat4& mvp) {
   Backend_OGL& backend = ogl();
-  const glm::mat4& local = entity.transform().model();
-  const glm::mat4 model = parent * local;
-  const glm::mat4 mvp = viewProjection * local;
-  if (entity.visibility() == 0 && (entity.layerMask() & layerMask) != 0 && entity.mesh()) {
-    // Another backend's names mean nothing (or something else) on this context.
-    auto* mesh = dynamic_cast<Mesh_OGL*>(entity.mesh().get());
-    if (mesh == nullptr || &mesh->ogl() != &backend) ThrowStream("Backend mismatch for mesh").raise();
-    if (dynamic_cast<GlEntity*>(&entity) == nullptr || entity.backend() != &backend) {
-      ThrowStream("Backend mismatch for entity").raise();
-    }
-    GlState& desired = context.desired();
-    if (entity.blendMode() == 1) {
-      desired.blendSrc = gl::SRC_ALPHA;
-      desired.blendDst = gl::ONE_MINUS_SRC_ALPHA;
-      desired.blendEnabled = true;
-    } else {
-      desired.blendEnabled = false;
-    }
-    glm::vec2 texSize = kNoTextureSize;
-    int variant = kProgramVariantDefault;
-    if (entity.texture()) {
-      auto* texture = dynamic_cast<Texture_OGL*>(entity.texture().get());
-      if (texture == nullptr || &texture->ogl() != &backend) ThrowStream("Backend mismatch for texture").raise();
-      desired.textures[texture->type()] = texture->name();
-      texSize = glm::vec2(texture->size());
-      if (texture->type() == kTextureTypeRectangle) variant = kProgramVariantRectangle;
-    }
-    const GlProgram& program = backend.program(entity.shader(), variant);
-    if (program.program == 0) ThrowStream("null id").raise();
-    desired.program = program.program;
-    desired.vertexArray = mesh->vertexArray();
-    context.applyDesired();
-    if (program.mvpLocation >= 0) gl::glUniformMatrix4fv(program.mvpLocation, 1, 0, &mvp[0][0]);
-    if (program.texSizeLocation >= 0) gl::glUniform2f(program.texSizeLocation, texSize.x, texSize.y);
-    if (program.colorLocation >= 0) {
-      const glm::vec4 colour = entity.color();
-      gl::glUniform4f(program.colorLocation, colour.r, colour.g, colour.b, colour.a);
-    }
-    gl::glDrawElements(gl::TRIANGLES, static_cast<gl::GLsizei>(mesh->indexCount()), gl::UNSIGNED_INT, nullptr);
+  // Another backend's names mean nothing (or something else) on this context.
+  auto* mesh = dynamic_cast<Mesh_OGL*>(entity.mesh().get());
+  if (mesh == nullptr || &mesh->ogl() != &backend) ThrowStream("Backend mismatch for mesh").raise();
+  if (dynamic_cast<GlEntity*>(&entity) == nullptr || entity.backend() != &backend) {
+    ThrowStream("Backend mismatch for entity").raise();
   }
-  if (entity.visibility() < 2) {
-    for (const auto& child : entity.children()) drawEntity(context, *child, model, mvp, layerMask);
+  GlState& desired = context.desired();
+  if (entity.blendMode() == 1) {
+    desired.blendSrc = gl::SRC_ALPHA;
+    desired.blendDst = gl::ONE_MINUS_SRC_ALPHA;
+    desired.blendEnabled = true;
+  } else {
+    desired.blendEnabled = false;
   }
+  glm::vec2 texSize = kNoTextureSize;
+  int variant = kProgramVariantDefault;
+  if (entity.texture()) {
+    auto* texture = dynamic_cast<Texture_OGL*>(entity.texture().get());
+    if (texture == nullptr || &texture->ogl() != &backend) ThrowStream("Backend mismatch for texture").raise();
+    desired.textures[texture->type()] = texture->name();
+    texSize = glm::vec2(texture->size());
+    if (texture->type() == kTextureTypeRectangle) variant = kProgramVariantRectangle;
+  }
+  const GlProgram& program = backend.program(entity.shader(), variant);
+  if (program.program == 0) ThrowStream("null id").raise();
+  desired.program = program.program;
+  desired.vertexArray = mesh->vertexArray();
+  context.applyDesired();
+  if (program.mvpLocation >= 0) gl::glUniformMatrix4fv(program.mvpLocation, 1, 0, &mvp[0][0]);
+  if (program.texSizeLocation >= 0) gl::glUniform2f(program.texSizeLocation, texSize.x, texSize.y);
+  if (program.colorLocation >= 0) {
+    const glm::vec4 colour = entity.color();
+    gl::glUniform4f(program.colorLocation, colour.r, colour.g, colour.b, colour.a);
+  }
+  gl::glDrawElements(gl::TRIANGLES, static_cast<gl::GLsizei>(mesh->indexCount()), gl::UNSIGNED_INT, nullptr);
 }
 
 }  // namespace Quor

@@ -35,8 +35,8 @@ class GlRenderPass : public IRenderPass, public Base_OGL {
   static glm::ivec4 TopDownViewport(glm::ivec4 rect) noexcept;
 
  private:
-  void drawEntity(GlContext& context, IEntity& entity, const glm::mat4& parent, const glm::mat4& viewProjection,
-                  uint32_t layerMask);
+  // One entity that the walk draws, with the checks that it is this backend's.
+  void drawEntity(GlContext& context, IEntity& entity, const glm::mat4& mvp);
 
   GlResource framebuffer_;
   std::function<void()> present_;
