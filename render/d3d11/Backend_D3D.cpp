@@ -1,6 +1,5 @@
 #include "render/d3d11/Backend_D3D.h"
 
-#include "common/errors/CurrentExceptionText.h"
 #include "common/errors/SystemErrorText.h"
 #include "common/errors/ThrowStream.h"
 #include "common/logging/LogStream.h"
@@ -42,7 +41,7 @@ ComPtr<Interface> QueryOptional(const ComPtr<Source>& source, const char* name) 
 }  // namespace
 
 Backend_D3D::Backend_D3D(ComPtr<ID3D11Device> device)
-    : IRenderingBackend(BackendApi{2, kBackendApiD3D11}, nullptr),
+    : RenderingBackendBase(BackendApi{2, kBackendApiD3D11}, nullptr),
       device_(std::move(device)),
       context_(ImmediateContextOf(device_)) {}
 
@@ -80,24 +79,11 @@ AdapterId Backend_D3D::getAdapterId() {
   return *adapterId_;
 }
 
-void Backend_D3D::CacheState() {
-  if (savedState_) ThrowStream("CacheState called with existing cache").raise();
-  savedState_ = SavedPipelineState::capture(context_);
-}
+void Backend_D3D::saveState() { savedState_ = SavedPipelineState::capture(context_); }
 
-void Backend_D3D::RestoreState() {
-  if (!savedState_) ThrowStream("RestoreState called with no cache").raise();
+void Backend_D3D::restoreSavedState() {
   std::unique_ptr<SavedPipelineState> state = std::move(savedState_);
   state->restore();
-}
-
-std::unique_ptr<IFence> Backend_D3D::createFence() {
-  try {
-    return makeFence();
-  } catch (...) {
-    LogStream(LogLevel::Error, "Error creating GPU fence: ") << CurrentExceptionText();
-    return nullptr;
-  }
 }
 
 std::unique_ptr<IFence> Backend_D3D::makeFence() {
@@ -127,10 +113,8 @@ std::shared_ptr<IRenderTexture> Backend_D3D::createRenderTexture(int32_t width, 
   return RenderTexture_D3D::create(shared_from_this(), device_, context_, width, height, access);
 }
 
-std::shared_ptr<IRenderTexture> Backend_D3D::openSharedRenderTexture(const SharedTextureInfo* info,
-                                                                     SharedTextureAccess access) {
-  if (info == nullptr) ThrowStream("null ptr of type SharedTextureInfo").raise();
-  return RenderTexture_D3D::open(shared_from_this(), device_, context_, *info, access);
+std::shared_ptr<IRenderTexture> Backend_D3D::openShared(const SharedTextureInfo& info, SharedTextureAccess access) {
+  return RenderTexture_D3D::open(shared_from_this(), device_, context_, info, access);
 }
 
 std::shared_ptr<IEntity> Backend_D3D::createEntity() {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "common/platform/Optional.h"
-#include "render/core/IRenderingBackend.h"
+#include "render/core/RenderingBackendBase.h"
 #include "render/core/Shader.h"
 #include "render/d3d11/ByteTwins_D3D.h"
 #include "render/d3d11/ComPtr.h"
@@ -20,7 +20,7 @@ namespace Quor {
 class SavedPipelineState;
 class ShaderProgram_D3D;
 
-class Backend_D3D : public IRenderingBackend {
+class Backend_D3D : public RenderingBackendBase {
  public:
   // Throws E_FAIL's text for a null device.
   explicit Backend_D3D(ComPtr<ID3D11Device> device);
@@ -28,15 +28,10 @@ class Backend_D3D : public IRenderingBackend {
 
   ID3D11Device* getD3DDevice() override { return device_.get(); }
   AdapterId getAdapterId() override;
-  void CacheState() override;
-  void RestoreState() override;
-  std::unique_ptr<IFence> createFence() override;
   std::shared_ptr<ITexture> createTexture() override;
   std::shared_ptr<ITexture> createTextureFromPointer(const QuorPublic::CompositorTexture& descriptor) override;
   std::shared_ptr<IRenderTexture> createRenderTexture(int32_t width, int32_t height,
                                                       SharedTextureAccess access) override;
-  std::shared_ptr<IRenderTexture> openSharedRenderTexture(const SharedTextureInfo* info,
-                                                          SharedTextureAccess access) override;
   std::shared_ptr<IEntity> createEntity() override;
   std::shared_ptr<IMesh> createMesh(std::vector<Vertex>&& vertices, std::vector<uint32_t>&& indices) override;
   std::shared_ptr<IRenderTarget> getBackbuffer() override { return nullptr; }
@@ -50,8 +45,14 @@ class Backend_D3D : public IRenderingBackend {
   ShaderProgram_D3D& shaderProgram(Shader kind);
   ByteTwins_D3D& byteTwins() noexcept { return byteTwins_; }
 
+ protected:
+  bool hasSavedState() const noexcept override { return savedState_ != nullptr; }
+  void saveState() override;
+  void restoreSavedState() override;
+  std::unique_ptr<IFence> makeFence() override;
+  std::shared_ptr<IRenderTexture> openShared(const SharedTextureInfo& info, SharedTextureAccess access) override;
+
  private:
-  std::unique_ptr<IFence> makeFence();
   void releaseDevice() noexcept;
 
   ComPtr<ID3D11Device> device_;

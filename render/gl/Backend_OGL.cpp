@@ -43,7 +43,7 @@ gl::GLenum InteropAccess(SharedTextureAccess access) {
 }  // namespace
 
 Backend_OGL::Backend_OGL(bool hostContext, std::unique_ptr<IWindow> window)
-    : IRenderingBackend(BackendApi{2, kBackendApiOpenGL}, std::move(window)), hostContext_(hostContext) {}
+    : RenderingBackendBase(BackendApi{2, kBackendApiOpenGL}, std::move(window)), hostContext_(hostContext) {}
 
 Backend_OGL::~Backend_OGL() {
   if (!programs_->empty()) LogStream(LogLevel::Error, "Backend must clear resources");
@@ -92,26 +92,17 @@ void Backend_OGL::clearPrograms() noexcept {
 
 AdapterId Backend_OGL::getAdapterId() { ThrowStream("AdapterId not implemented").raise(); }
 
-void Backend_OGL::CacheState() {
-  if (saved_) ThrowStream("CacheState called with existing cache").raise();
+void Backend_OGL::saveState() {
   onContext([&](GlContext&) { saved_ = ReadGlState(); });
 }
 
-void Backend_OGL::RestoreState() {
-  if (!saved_) ThrowStream("RestoreState called with no cache").raise();
+void Backend_OGL::restoreSavedState() {
   const GlState state = *saved_;
   saved_.reset();
   onContext([&](GlContext& context) { context.apply(state); });
 }
 
-std::unique_ptr<IFence> Backend_OGL::createFence() {
-  try {
-    return std::make_unique<Fence_OGL>(shared_from_this(), *this);
-  } catch (...) {
-    LogStream(LogLevel::Error, "Error creating GPU fence: ") << CurrentExceptionText();
-    return nullptr;
-  }
-}
+std::unique_ptr<IFence> Backend_OGL::makeFence() { return std::make_unique<Fence_OGL>(shared_from_this(), *this); }
 
 std::shared_ptr<ITexture> Backend_OGL::createTexture() {
   return std::make_shared<Texture_OGL>(shared_from_this(), *this, GlResource{}, kTextureType2D, glm::ivec2(0, 0));
@@ -164,10 +155,8 @@ std::shared_ptr<IRenderTexture> Backend_OGL::createRenderTexture(int32_t width, 
   return makeRenderTexture(width, height, access, nullptr);
 }
 
-std::shared_ptr<IRenderTexture> Backend_OGL::openSharedRenderTexture(const SharedTextureInfo* info,
-                                                                     SharedTextureAccess access) {
-  if (info == nullptr) ThrowStream("null ptr of type SharedTextureInfo").raise();
-  return makeRenderTexture(0, 0, access, info);
+std::shared_ptr<IRenderTexture> Backend_OGL::openShared(const SharedTextureInfo& info, SharedTextureAccess access) {
+  return makeRenderTexture(0, 0, access, &info);
 }
 
 std::shared_ptr<DXInteropInfo> Backend_OGL::interopDevice() {

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "common/platform/Optional.h"
-#include "render/core/IRenderingBackend.h"
+#include "render/core/RenderingBackendBase.h"
 #include "render/core/TextureDescriptors.h"
 #include "render/gl/GlContext.h"
 #include "render/gl/GlProgram.h"
@@ -22,7 +22,7 @@ namespace Quor {
 
 class DXInteropInfo;
 
-class Backend_OGL : public IRenderingBackend {
+class Backend_OGL : public RenderingBackendBase {
  public:
   Backend_OGL(bool hostContext, std::unique_ptr<IWindow> window);
   // Logs "Backend must clear resources" while programs are still cached.
@@ -30,15 +30,10 @@ class Backend_OGL : public IRenderingBackend {
 
   ID3D11Device* getD3DDevice() override { return nullptr; }
   AdapterId getAdapterId() override;
-  void CacheState() override;
-  void RestoreState() override;
-  std::unique_ptr<IFence> createFence() override;
   std::shared_ptr<ITexture> createTexture() override;
   std::shared_ptr<ITexture> createTextureFromPointer(const QuorPublic::CompositorTexture& descriptor) override;
   std::shared_ptr<IRenderTexture> createRenderTexture(int32_t width, int32_t height,
                                                       SharedTextureAccess access) override;
-  std::shared_ptr<IRenderTexture> openSharedRenderTexture(const SharedTextureInfo* info,
-                                                          SharedTextureAccess access) override;
   std::shared_ptr<IEntity> createEntity() override;
   std::shared_ptr<IMesh> createMesh(std::vector<Vertex>&& vertices, std::vector<uint32_t>&& indices) override;
   std::shared_ptr<IRenderTarget> getBackbuffer() override;
@@ -72,6 +67,12 @@ class Backend_OGL : public IRenderingBackend {
   const std::string& extensions() const noexcept { return extensions_; }
 
  protected:
+  bool hasSavedState() const noexcept override { return saved_.has_value(); }
+  void saveState() override;
+  void restoreSavedState() override;
+  std::unique_ptr<IFence> makeFence() override;
+  std::shared_ptr<IRenderTexture> openShared(const SharedTextureInfo& info, SharedTextureAccess access) override;
+
   // The common end of construction: make current, log the version and
   // extensions, debug output when configured, read the state. Called by the
   // platform class once its context exists.
