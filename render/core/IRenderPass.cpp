@@ -121,6 +121,19 @@ PassWait IRenderPass::makeFenceWait(std::unique_ptr<IFence> fence) {
   };
 }
 
+void IRenderPass::drawItems(const std::function<glm::mat4(const ICamera& camera)>& camera, const EntityDraw& draw) {
+  glm::mat4 viewProjection(1.0f);
+  uint32_t layerMask = 0xFFFFFFFFu;
+  for (const Item& item : items_) {
+    if (item.camera) {
+      viewProjection = camera(*item.camera);
+      layerMask = item.camera->layerMask();
+    } else if (item.entity) {
+      EntityWalk(*item.entity, viewProjection, layerMask, draw);
+    }
+  }
+}
+
 PassWait IRenderPass::fenceWaitIfWanted(bool wantFence) {
   if (!wantFence) return nullptr;
   std::unique_ptr<IFence> fence = backend()->createFence();

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+
+#include "render/core/EntityWalk.h"
 #include "render/core/IBase.h"
 #include "render/core/VSyncTimingInfo.h"
 
@@ -50,6 +54,12 @@ class IRenderPass : public IBase {
   // The wait function of a backend's execute around a fence made right after
   // the draw. The function refers to this pass.
   PassWait makeFenceWait(std::unique_ptr<IFence> fence);
+  // Draws the items in order, as every backend's execute does: a camera
+  // item goes to `camera`, which sets the backend's viewport and returns the
+  // view-projection for the entities after it, drawn through EntityWalk with
+  // the camera's layer mask. Entities before any camera are drawn with the
+  // identity and every layer.
+  void drawItems(const std::function<glm::mat4(const ICamera& camera)>& camera, const EntityDraw& draw);
   // The end of a backend's execute after its draw: nothing without
   // wantFence, else the wait on a fence made now, or nothing where the
   // backend gave none (run then falls back to its timed sleep).

@@ -2,7 +2,6 @@
 
 #include "common/errors/ThrowStream.h"
 #include "common/logging/LogStream.h"
-#include "render/core/EntityWalk.h"
 #include "render/core/ICamera.h"
 #include "render/core/IRenderTarget.h"
 #include "render/d3d11/Backend_D3D.h"
@@ -58,35 +57,27 @@ PassWait D3D11RenderTexturePass::execute(bool clear, bool wantFence) {
 
     bool viewportSet = false;
     D3D11_VIEWPORT lastViewport{};
-    glm::mat4 viewProjection(1.0f);
-    uint32_t layerMask = 0xFFFFFFFFu;
-    for (const Item& item : items()) {
-      if (item.camera) {
-        const ICamera& camera = *item.camera;
-        const glm::ivec2 size = target()->size();
-        const glm::ivec4 rect = camera.viewport() ? *camera.viewport() : glm::ivec4(0, 0, size.x, size.y);
-        D3D11_VIEWPORT viewport{};
-        viewport.TopLeftX = static_cast<FLOAT>(rect.x);
-        viewport.TopLeftY = static_cast<FLOAT>(rect.y);
-        viewport.Width = static_cast<FLOAT>(rect.z - rect.x);
-        viewport.Height = static_cast<FLOAT>(rect.w - rect.y);
-        viewport.MinDepth = 0.0f;
-        viewport.MaxDepth = 0.0f;
-        if (!viewportSet || !SameViewport(viewport, lastViewport)) {
-          c->RSSetViewports(1, &viewport);
-          lastViewport = viewport;
-          viewportSet = true;
-        }
-        const float aspect = viewport.Width / viewport.Height;
-        viewProjection = DepthRange() * camera.projection(aspect) * camera.view();
-        layerMask = camera.layerMask();
-      } else if (item.entity) {
-        EntityWalk(*item.entity, viewProjection, layerMask,
-                   [&](IEntity& entity, const glm::mat4& mvp, const glm::mat4& model) {
-                     drawEntity(d3d, entity, mvp, model);
-                   });
+    const auto setCamera = [&](const ICamera& camera) {
+      const glm::ivec2 size = target()->size();
+      const glm::ivec4 rect = camera.viewport() ? *camera.viewport() : glm::ivec4(0, 0, size.x, size.y);
+      D3D11_VIEWPORT viewport{};
+      viewport.TopLeftX = static_cast<FLOAT>(rect.x);
+      viewport.TopLeftY = static_cast<FLOAT>(rect.y);
+      viewport.Width = static_cast<FLOAT>(rect.z - rect.x);
+      viewport.Height = static_cast<FLOAT>(rect.w - rect.y);
+      viewport.MinDepth = 0.0f;
+      viewport.MaxDepth = 0.0f;
+      if (!viewportSet || !SameViewport(viewport, lastViewport)) {
+        c->RSSetViewports(1, &viewport);
+        lastViewport = viewport;
+        viewportSet = true;
       }
-    }
+      const float aspect = viewport.Width / viewport.Height;
+      return DepthRange() * camera.projection(aspect) * camera.view();
+    };
+    drawItems(setCamera, [&](IEntity& entity, const glm::mat4& mvp, const glm::mat4& model) {
+      drawEntity(d3d, entity, mvp, model);
+    });
   }
   return fenceWaitIfWanted(wantFence);
 }

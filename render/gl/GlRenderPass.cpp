@@ -1,7 +1,6 @@
 #include "render/gl/GlRenderPass.h"
 
 #include "common/errors/ThrowStream.h"
-#include "render/core/EntityWalk.h"
 #include "render/core/ICamera.h"
 #include "render/core/IEntity.h"
 #include "render/core/IRenderTarget.h"
@@ -54,26 +53,19 @@ PassWait GlRenderPass::execute(bool clear, bool wantFence) {
       gl::glClear(gl::COLOR_BUFFER_BIT);
     }
 
-    glm::mat4 viewProjection(1.0f);
-    uint32_t layerMask = 0xFFFFFFFFu;
-    for (const Item& item : items()) {
-      if (item.camera) {
-        const ICamera& camera = *item.camera;
-        const glm::ivec2 size = target()->size();
-        glm::ivec4 viewport(0, 0, size.x, size.y);
-        if (camera.viewport()) {
-          viewport = direct3DRows_ ? TopDownViewport(*camera.viewport()) : FlipViewport(*camera.viewport(), size.y);
-        }
-        context.desired().viewport = viewport;
-        const float aspect = static_cast<float>(viewport.z) / static_cast<float>(viewport.w);
-        viewProjection = camera.projection(aspect) * camera.view();
-        if (direct3DRows_) viewProjection = kFlipClipY * viewProjection;
-        layerMask = camera.layerMask();
-      } else if (item.entity) {
-        EntityWalk(*item.entity, viewProjection, layerMask,
-                   [&](IEntity& entity, const glm::mat4& mvp, const glm::mat4&) { drawEntity(context, entity, mvp); });
+    const auto setCamera = [&](const ICamera& camera) {
+      const glm::ivec2 size = target()->size();
+      glm::ivec4 viewport(0, 0, size.x, size.y);
+      if (camera.viewport()) {
+        viewport = direct3DRows_ ? TopDownViewport(*camera.viewport()) : FlipViewport(*camera.viewport(), size.y);
       }
-    }
+      context.desired().viewport = viewport;
+      const float aspect = static_cast<float>(viewport.z) / static_cast<float>(viewport.w);
+      const glm::mat4 viewProjection = camera.projection(aspect) * camera.view();
+      return direct3DRows_ ? kFlipClipY * viewProjection : viewProjection;
+    };
+    drawItems(setCamera,
+              [&](IEntity& entity, const glm::mat4& mvp, const glm::mat4&) { drawEntity(context, entity, mvp); });
 
     if (present_) {
       present_();
