@@ -2,47 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "tools/glhost/GlHostWindow.h"
+
 namespace QuorTest {
 
-namespace {
-
-// A hidden 64 x 32 window's DC with an RGBA pixel format.
-HDC WindowDc() {
-  static const char16_t kClass[] = u"quoropengl32test";
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.lpszClassName = kClass;
-  RegisterClassExW(&windowClass);
-  RECT frame{0, 0, 64, 32};
-  // A pop-up: a captioned window would be held to the minimum window size.
-  AdjustWindowRect(&frame, WS_POPUP, FALSE);
-  HWND window = CreateWindowExW(0, kClass, u"QuorOpengl32Test", WS_POPUP, 0, 0, frame.right - frame.left,
-                                frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_NE(window, nullptr) << GetLastError();
-  HDC dc = window ? GetDC(window) : nullptr;
-  EXPECT_NE(dc, nullptr) << GetLastError();
-  if (!dc) return nullptr;
-  PIXELFORMATDESCRIPTOR format{};
-  format.nSize = sizeof format;
-  format.nVersion = 1;
-  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  format.iPixelType = PFD_TYPE_RGBA;
-  format.cColorBits = 32;
-  format.cRedBits = format.cGreenBits = format.cBlueBits = format.cAlphaBits = 8;
-  format.iLayerType = PFD_MAIN_PLANE;
-  const int index = ChoosePixelFormat(dc, &format);
-  EXPECT_NE(index, 0) << GetLastError();
-  EXPECT_TRUE(SetPixelFormat(dc, index, &format)) << GetLastError();
-  return dc;
-}
-
-}  // namespace
-
 HDC TestDc() {
-  // One window for the whole program, made on first use.
-  static const HDC window = WindowDc();
-  return window;
+  // One window for the whole program, made on first use and never
+  // destroyed: a test may still hold a context for its DC at exit.
+  static QuorGlHost::GlHostWindow* const window = []() -> QuorGlHost::GlHostWindow* {
+    try {
+      return new QuorGlHost::GlHostWindow("quoropengl32test", "QuorOpengl32Test", 64, 32);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+      return nullptr;
+    }
+  }();
+  return window != nullptr ? window->deviceContext() : nullptr;
 }
 
 CurrentContext::CurrentContext() {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "render/gl/GlDefs.h"
+#include "tools/glhost/GlHostWindow.h"
 
-struct HWND__;
+#include "render/gl/GlDefs.h"
 
 namespace QuorGlHost {
 
@@ -27,7 +27,7 @@ class GlHostContext {
   Quor::gl::WglContext context() const noexcept { return context_; }
 
  private:
-  HWND__* window_ = nullptr;
+  GlHostWindow window_;
   Quor::gl::WglDc dc_ = nullptr;
   Quor::gl::WglContext context_ = nullptr;
 };
