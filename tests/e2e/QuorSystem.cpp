@@ -43,6 +43,7 @@ int QuorSystem::installRuntime(const std::vector<std::string>& options) {
   RunningProgram install(Program("quor-runtime"), args);
   int status = install.wait(std::chrono::seconds(10));
   installed_ = status == 0;
+  if (installed_) services_.push_back(StartedServices::ServicesIn(ServiceFile("").parent_path()));
   return status;
 }
 
@@ -87,6 +88,7 @@ std::unique_ptr<RunningProgram> QuorSystem::startRuntime(const std::vector<std::
   std::vector<std::string> args{"--port", std::to_string(runtimePort_)};
   args.insert(args.end(), options.begin(), options.end());
   auto runtime = std::make_unique<RunningProgram>(Program("quor-runtime"), args);
+  services_.push_back(StartedServices::Process(runtime->pid()));
   const std::string listening = "listening on tcp://127.0.0.1:" + std::to_string(runtimePort_);
   if (runtime->waitForLine([&](const std::string& line) { return line.find(listening) != std::string::npos; },
                            std::chrono::seconds(30))) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/RunningProgram.h"
+#include "tests/support/StartedServices.h"
 
 namespace QuorTest {
 
@@ -61,6 +62,9 @@ class QuorSystem {
   std::string extra_;
   bool installed_ = false;
   bool compositorStarted_ = false;
+  // The runtimes this system started or installed, for a test killed before
+  // its destructor could stop them.
+  std::vector<StartedServices> services_;
 };
 
 // Whether a line of the host says its compositor readiness became `state`

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/StartedServices.h"
+
 namespace QuorHeadsetTest {
 
 class RuntimeProcess {
@@ -36,6 +38,7 @@ class RuntimeProcess {
  private:
   int port_;
   std::unique_ptr<Os> os_;
+  QuorTest::StartedServices record_;  // dropped once the destructor has ended the process
 };
 
 // One request to the runtime on `port` through a fresh request socket:

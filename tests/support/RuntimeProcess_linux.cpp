@@ -52,6 +52,7 @@ RuntimeProcess::RuntimeProcess(int port, const std::vector<std::string>& extra) 
   if (posix_spawn(&os_->pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
     throw std::runtime_error("cannot start " + words[0]);
   }
+  record_ = QuorTest::StartedServices::Process(os_->pid);
   if (!detail::WaitUntilAnswering(port, std::chrono::milliseconds(8000))) {
     kill();
     throw std::runtime_error("quor-runtime does not answer on port " + std::to_string(port));

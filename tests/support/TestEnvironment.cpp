@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "tests/support/Portable.h"
+#include "tests/support/StartedServices.h"
 #include "tests/support/TestEnvironmentOs.h"
 
 // FreePort's few socket differences, in one block.
@@ -58,6 +59,8 @@ struct SocketLibrary {};
 void InitTestEnvironment(const std::filesystem::path& drive, int logPort, bool fresh) {
   gDrive = drive;
   gLogPort = logPort;
+  // What an earlier test program started and could not stop, killed first.
+  StopServicesOfGoneStarters();
   if (!fresh) return;  // a child process shares its parent's drive and file
   // On Windows the programs of a test run share the Wine prefix: an earlier
   // test process may have left anything at the file's path (a directory,

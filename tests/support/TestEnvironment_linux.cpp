@@ -6,12 +6,17 @@
 #include <string>
 
 #include "tests/support/Portable.h"
+#include "tests/support/StartedServices.h"
 #include "tests/support/TestEnvironmentOs.h"
 
 namespace QuorTest::detail {
 
 namespace {
 bool gMadeDrive = false;
+// The services on the drive this process made, recorded for as long as the
+// drive is this process's: a test that starts one on it and is killed
+// leaves it to the next test program's start to stop.
+StartedServices* gDriveServices = nullptr;
 }  // namespace
 
 std::filesystem::path TestDrive() {
@@ -20,11 +25,15 @@ std::filesystem::path TestDrive() {
   if (!mkdtemp(pattern.data())) return {};
   SetEnv("QUOR_DRIVE_C", pattern);
   gMadeDrive = true;
+  gDriveServices =
+      new StartedServices(StartedServices::ServicesIn(std::filesystem::path(pattern) / "Windows" / "services"));
   return pattern;
 }
 
 void ReleaseTestDrive(const std::filesystem::path& drive, bool passed) {
   if (!gMadeDrive) return;
+  delete gDriveServices;
+  gDriveServices = nullptr;
   if (!passed) {
     std::fprintf(stderr, "test drive kept: %s\n", drive.c_str());
     return;
