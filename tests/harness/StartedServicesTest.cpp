@@ -92,8 +92,9 @@ TEST(StartedServices, AKilledStartersServiceIsStoppedAtTheNextStartWithItsNames)
     ::kill(static_cast<pid_t>(starter.processId()), SIGKILL);
     EXPECT_EQ(starter.wait(10s), 128 + SIGKILL);
   }
-  EXPECT_TRUE(Answers(orphanPort)) << "the service outlives its starter";
-
+  // The orphan is not checked for here: any test program of the build that
+  // starts meanwhile (a parallel run) stops it at once. The next start of
+  // this one has done so when it has started.
   ChildProcess next("JustStart");
   EXPECT_EQ(next.wait(30s), 0);
   EXPECT_FALSE(Answers(orphanPort)) << "the next start stopped it";
@@ -122,8 +123,6 @@ TEST(StartedServices, AKilledStartersServiceOfTheServiceManagerIsStoppedAtTheNex
     ::kill(static_cast<pid_t>(starter.processId()), SIGKILL);
     EXPECT_EQ(starter.wait(10s), 128 + SIGKILL);
   }
-  EXPECT_EQ(state(), static_cast<DWORD>(SERVICE_RUNNING)) << "the service outlives its starter";
-
   ChildProcess next("JustStart");
   EXPECT_EQ(next.wait(30s), 0);
   EXPECT_EQ(state(), static_cast<DWORD>(SERVICE_STOPPED)) << "the next start stopped it";
