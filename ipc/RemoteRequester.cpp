@@ -38,8 +38,8 @@ int64_t DeadlineAfter(int64_t timeoutMs) {
 
 // The socket's turn, from its taking under the mutex until this goes: then
 // the socket is closed unless keep() was called, and the turn is given back,
-// waking the messaging thread when a caller leaves it work (a socket to
-// build, requests queued meanwhile).
+// waking the messaging thread when that leaves it work (a socket to build,
+// requests queued meanwhile).
 class SocketTurn {
  public:
   explicit SocketTurn(RemoteRequesterSharedData& shared) : shared_(shared) {}
@@ -201,8 +201,9 @@ std::unique_ptr<PendingRequest> MakeRequest(std::string payload, int64_t timeout
 
 // Queues the request, or, when the caller may make its own exchange and the
 // socket is ready with nothing queued and no exchange in flight, gives the
-// caller the socket's turn: true, and the request stays the caller's. Only
-// then: a queued request would be sent before the caller's, newest first.
+// caller the socket's turn: true, and the request stays the caller's. Never
+// past a queued request: those are the messaging thread's, woken for them,
+// and a caller taking the socket again and again would starve them.
 bool Submit(RemoteRequesterSharedData& shared, std::unique_ptr<PendingRequest>& request, bool mayExchange) {
   {
     std::lock_guard lock(shared.mutex);

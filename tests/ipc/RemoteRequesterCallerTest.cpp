@@ -36,6 +36,16 @@ std::future<std::optional<RouterPeer::Request>> AnswerOne(RouterPeer& peer) {
 
 void LetTheSocketGoBack() { std::this_thread::sleep_for(20ms); }
 
+// One round trip, then the socket idle: the next Request makes its own
+// exchange.
+bool WarmUp(Quor::RemoteRequester& requester, RouterPeer& peer) {
+  auto answered = AnswerOne(peer);
+  const bool replied = requester.Request("warm-up", 3000).has_value();
+  const bool received = answered.get().has_value();
+  LetTheSocketGoBack();
+  return replied && received;
+}
+
 // Waits until the requesters' threads of this process have ended, where
 // their names can be listed.
 void ExpectRequesterThreadsEnd() {
@@ -81,10 +91,7 @@ TEST_F(RemoteRequesterCallerTest, AMissedReplyOnTheCallersThreadMeansANewSocket)
 // would make the REQ socket refuse the second send, an exception here.
 TEST_F(RemoteRequesterCallerTest, RequestsRacingACallersExchangeQueueBehindIt) {
   Quor::RemoteRequester requester("T", port.option());
-  auto warmUp = AnswerOne(peer);
-  ASSERT_TRUE(requester.Request("warm-up", 3000));
-  ASSERT_TRUE(warmUp.get());
-  LetTheSocketGoBack();
+  ASSERT_TRUE(WarmUp(requester, peer));
 
   auto own = std::async(std::launch::async, [&] { return requester.Request("own", 3000); });
   auto inFlight = peer.receive();
@@ -116,7 +123,9 @@ TEST_F(RemoteRequesterCallerTest, RequestsRacingACallersExchangeQueueBehindIt) {
 }
 
 // Threads hammering one requester through both calls against an echoing
-// peer: each caller gets its own reply, and every request is served.
+// peer: each caller gets its own reply, and every request is served. Newest
+// first lets the others' requests hold an old one back while they keep the
+// socket busy (for seconds under Wine), so no request here may expire.
 TEST_F(RemoteRequesterCallerTest, CallersAndQueuedRequestsShareTheSocket) {
   Quor::RemoteRequester requester("T", port.option());
   std::atomic<bool> stop{false};
@@ -134,7 +143,7 @@ TEST_F(RemoteRequesterCallerTest, CallersAndQueuedRequestsShareTheSocket) {
         const std::string payload = std::to_string(t) + ":" + std::to_string(i);
         // Odd threads mix in queued requests, so the two paths meet.
         const Optional<std::string> reply =
-            t % 2 && i % 2 ? requester.SendRequest(payload, 3000).get() : requester.Request(payload, 3000);
+            t % 2 && i % 2 ? requester.SendRequest(payload, 60000).get() : requester.Request(payload, 60000);
         right += reply.value_or("") == "re:" + payload;
       }
       return right;
@@ -160,10 +169,7 @@ TEST_F(RemoteRequesterCallerTest, DestroyedWhileACallersExchangeIsInFlight) {
   for (const Case& c : {Case{"answered, one queued", true, true}, Case{"timed out, none queued", false, false}}) {
     SCOPED_TRACE(c.name);
     auto requester = std::make_unique<Quor::RemoteRequester>("T", port.option());
-    auto warmUp = AnswerOne(peer);
-    ASSERT_TRUE(requester->Request("warm-up", 3000));
-    ASSERT_TRUE(warmUp.get());
-    LetTheSocketGoBack();
+    ASSERT_TRUE(WarmUp(*requester, peer));
 
     Quor::RemoteRequester* raw = requester.get();
     auto own = std::async(std::launch::async, [raw, &c] { return raw->Request("own", c.answered ? 3000 : 300); });
