@@ -29,11 +29,26 @@ struct TexelQuads {
   std::uint32_t fy[MaxSpan];
 };
 
+// What FilteredSpan keeps of one span: the vertical half of the filter for
+// each texel column the span reads, and each pixel's column and horizontal
+// weights.
+struct FilterColumns {
+  // Minifying by more than 2 the span goes the general way: most columns
+  // would go unread.
+  static constexpr std::uint32_t MaxColumns = 2 * MaxSpan + 8;
+  std::int16_t v[4 * MaxColumns];  // four channels a column, each less 32768
+  std::uint32_t column[MaxSpan];   // counted from the span's first column
+  std::uint32_t weights[MaxSpan];  // 256 - fx in the low half, fx in the high
+};
+
 // Working memory of one thread drawing spans (about 72 KiB, so it lives on
 // the heap, not in thread-local storage).
 struct SpanScratch {
   SpanColors colors;
-  TexelQuads quads;
+  union {  // a span uses one or the other
+    TexelQuads quads;
+    FilterColumns filter;
+  };
   std::uint32_t pixels[MaxSpan];
 };
 

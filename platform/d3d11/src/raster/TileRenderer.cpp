@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "DirectSpan.h"
+#include "FilteredSpan.h"
 #include "SpanShader.h"
 
 namespace QuorD3D11::Raster {
@@ -28,6 +29,20 @@ bool CopySpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std
                source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * bpp,
                count * bpp);
   return true;
+}
+
+// The pixels of a span on either side of those FilteredSpan drew (at a
+// clamped or wrapped texture edge), the general way.
+void ShadeParts(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std::int32_t y, std::uint32_t count,
+                const PixelRange& done, SpanScratch& scratch) {
+  const PixelRange parts[2] = {{0, done.begin}, {done.end, count}};
+  for (const PixelRange& part : parts) {
+    if (part.begin == part.end) {
+      continue;
+    }
+    ShadeSpanPart(t, plan.Sampler(), x0, y, part.begin, part.end - part.begin, scratch);
+    plan.Merger().WriteSpan(x0 + static_cast<std::int32_t>(part.begin), y, part.end - part.begin, scratch);
+  }
 }
 
 }  // namespace
@@ -60,6 +75,14 @@ void RenderTile(const DrawPlan& plan, const Rect& tile, DrawStats& stats) {
           continue;
         }
         stats.shadedPixels += count;
+        if (t.direct) {
+          const PixelRange done = FilteredSpan(plan, t, x0, y, count, *scratch);
+          if (done.begin != done.end) {
+            stats.filteredPixels += done.end - done.begin;
+            ShadeParts(plan, t, x0, y, count, done, *scratch);
+            continue;
+          }
+        }
         ShadeSpan(t, plan.PixelProgram(), plan.Sampler(), x0, y, count, *scratch);
         plan.Merger().WriteSpan(x0, y, count, *scratch);
       }
