@@ -1,6 +1,6 @@
 // The filtered span (a texture drawn scaled: filtered, tinted, blended and
-// stored in one pass) against the general path it stands in for, in the
-// cases where the two could part: texture edges (clamped, wrapped, mirrored)
+// stored in one pass) and the direct path's 1:1 spans against the general
+// path they stand in for, in the cases where they could part: texture edges (clamped, wrapped, mirrored)
 // and the last column and row, texel centres, spans that end mid-block,
 // colours with a full channel, texels of alpha 0 and 1, and every format a
 // texture is sampled in.
@@ -45,7 +45,9 @@ void FillTexels(Image& image, std::mt19937& random) {
   }
   for (std::uint32_t y = 0; y < image.height; ++y) {
     for (std::uint32_t x = 0; x < image.width; ++x) {
-      const std::uint32_t run = (x + 3 * y) / 7 % 4;
+      // Runs of 11: longer than the fast paths' blocks of eight, at every
+      // phase against them.
+      const std::uint32_t run = (x + 3 * y) / 11 % 4;
       if (run < 2) image.At(x, y)[3] = run == 0 ? 0 : 255;
     }
   }
@@ -260,13 +262,13 @@ TEST(RasterFastPath, EverySampledFormatDrawsAsTheGeneralPathDoes) {
                           format == Raster::Format::B8G8R8A8Typeless;
     for (std::size_t k = 0; k < std::size(geometries); ++k) {
       for (const bool white : {true, false}) {
-        for (const Blend blend : {Blend::Off, Blend::Module}) {
+        for (const Blend blend : {Blend::Off, Blend::Module, Blend::Over}) {
           Look look;
           look.textureFormat = format;
           look.blend = blend;
           if (!white) look.color[1] = 0.75f;
           const std::string name = "format " + std::to_string(format) + ", geometry " + std::to_string(k) +
-                                   (white ? ", white" : ", tinted") + (blend == Blend::Off ? "" : ", blended");
+                                   (white ? ", white" : ", tinted") + ", blend " + std::to_string(static_cast<int>(blend));
           // 1:1 spans are the direct path's.
           const Raster::DrawStats stats = ExpectSameAsGeneral(name, geometries[k], look, random);
           ExpectFiltered(name, stats, eightBit && k == 0 ? Fast::Most : Fast::None);
