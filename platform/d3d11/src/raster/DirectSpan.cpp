@@ -76,34 +76,34 @@ QUOR_RASTER_INLINE void DirectLoop(const std::uint8_t* texels, std::uint32_t cou
 // eight keep the loop that blends them a straight vector loop.
 template <bool Swap, Merge Mode, bool White>
 QUOR_RASTER_INLINE void DirectBlocks(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
-                                     std::uint8_t* pixels) {
-  if constexpr (Mode == Merge::Store) {
-    DirectLoop<Swap, Mode, White>(texels, count, weight, pixels);
-  } else {
-    constexpr std::uint32_t kBlock = 8;
-    for (std::uint32_t i = 0; i < count; i += kBlock) {
-      const std::uint32_t n = count - i < kBlock ? count - i : kBlock;
-      const std::uint8_t* in = texels + 4 * static_cast<std::size_t>(i);
+                                     std::uint8_t* pixels, const RowsAhead& ahead) {
+  constexpr std::uint32_t kBlock = 8;
+  for (std::uint32_t i = 0; i < count; i += kBlock) {
+    const std::uint32_t n = count - i < kBlock ? count - i : kBlock;
+    const std::size_t at = 4 * static_cast<std::size_t>(i);
+    if (i % 16 == 0) PrefetchAhead(texels, pixels, at, ahead);
+    if constexpr (Mode != Merge::Store) {
       std::uint32_t alpha = 0;
-      for (std::uint32_t k = 0; k < n; ++k) alpha |= in[4 * k + 3];
-      if (alpha != 0) DirectLoop<Swap, Mode, White>(in, n, weight, pixels + 4 * static_cast<std::size_t>(i));
+      for (std::uint32_t k = 0; k < n; ++k) alpha |= texels[at + 4 * k + 3];
+      if (alpha == 0) continue;
     }
+    DirectLoop<Swap, Mode, White>(texels + at, n, weight, pixels + at);
   }
 }
 
-using Kernel = void (*)(const std::uint8_t*, std::uint32_t, const std::uint32_t*, std::uint8_t*);
+using Kernel = void (*)(const std::uint8_t*, std::uint32_t, const std::uint32_t*, std::uint8_t*, const RowsAhead&);
 
 template <bool Swap, Merge Mode, bool White>
-void DirectBaseline(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
-                    std::uint8_t* pixels) {
-  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels);
+void DirectBaseline(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight, std::uint8_t* pixels,
+                    const RowsAhead& ahead) {
+  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels, ahead);
 }
 
 #if QUOR_RASTER_AVX2
 template <bool Swap, Merge Mode, bool White>
 QUOR_RASTER_TARGET_AVX2 void DirectAvx2(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
-                                        std::uint8_t* pixels) {
-  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels);
+                                        std::uint8_t* pixels, const RowsAhead& ahead) {
+  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels, ahead);
 }
 #endif
 
@@ -142,7 +142,8 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i WhiteBlendHalf(__m256i s, __m
 
 template <bool Swap, Merge Mode>
 QUOR_RASTER_TARGET_AVX2 void WhiteBlendAvx2(const std::uint8_t* texels, std::uint32_t count,
-                                            const std::uint32_t* weight, std::uint8_t* pixels) {
+                                            const std::uint32_t* weight, std::uint8_t* pixels,
+                                            const RowsAhead& ahead) {
   const __m256i order = Swap ? _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5,
                                                 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
                              : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4,
@@ -152,6 +153,7 @@ QUOR_RASTER_TARGET_AVX2 void WhiteBlendAvx2(const std::uint8_t* texels, std::uin
   std::uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const std::size_t at = 4 * static_cast<std::size_t>(i);
+    if (i % 16 == 0) PrefetchAhead(texels, pixels, at, ahead);
     const __m256i s = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + at)), order);
     const __m256i alpha = _mm256_and_si256(s, alphaBytes);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
@@ -275,6 +277,9 @@ bool DirectSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, s
   std::uint8_t* out = target.data + static_cast<std::size_t>(y) * target.rowPitch + static_cast<std::size_t>(x0) * 4;
   const std::uint8_t* in =
       source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * 4;
+  RowsAhead ahead;
+  ahead.texels = row + 1 < source.height ? source.rowPitch : 0;
+  ahead.pixels = static_cast<std::uint32_t>(y) + 1 < target.height ? target.rowPitch : 0;
   const auto at = reinterpret_cast<std::uintptr_t>(out);
   const auto from = reinterpret_cast<std::uintptr_t>(in);
   if (at < from + bytes && from < at + bytes) {
@@ -283,8 +288,9 @@ bool DirectSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, s
     auto* copy = reinterpret_cast<std::uint8_t*>(scratch.quads.a);
     std::memcpy(copy, in, bytes);
     in = copy;
+    ahead.texels = 0;
   }
-  kernel(in, count, weight, out);
+  kernel(in, count, weight, out, ahead);
   return true;
 }
 

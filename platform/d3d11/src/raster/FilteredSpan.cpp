@@ -147,7 +147,8 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE void EightPixels(const std::int16_t* 
 
 template <bool White, Merge Mode>
 QUOR_RASTER_TARGET_AVX2 void FilterPixelsAvx2(const FilterColumns& f, std::uint32_t count, bool swap,
-                                              const std::uint32_t weight[4], std::uint8_t* pixels) {
+                                              const std::uint32_t weight[4], std::uint8_t* pixels,
+                                              std::size_t pixelsAhead) {
   // Within each 128-bit lane: column x's four channels (bytes 0-7), then
   // column x + 1's (8-15); each 32-bit lane of the result holds one channel's
   // pair, in the target's order.
@@ -167,6 +168,9 @@ QUOR_RASTER_TARGET_AVX2 void FilterPixelsAvx2(const FilterColumns& f, std::uint3
   std::uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     std::uint8_t* p = pixels + 4 * static_cast<std::size_t>(i);
+    if (Mode != Merge::Store && i % 16 == 0) {
+      __builtin_prefetch(p + pixelsAhead);  // see RowsAhead
+    }
     EightPixels<White, Mode>(f.v, f.column + i, f.weights + i, order, w16, full, p, p);
   }
   if (i < count) {
@@ -181,7 +185,8 @@ QUOR_RASTER_TARGET_AVX2 void FilterPixelsAvx2(const FilterColumns& f, std::uint3
   }
 }
 
-using PixelKernel = void (*)(const FilterColumns&, std::uint32_t, bool, const std::uint32_t*, std::uint8_t*);
+using PixelKernel = void (*)(const FilterColumns&, std::uint32_t, bool, const std::uint32_t*, std::uint8_t*,
+                             std::size_t);
 
 template <bool White>
 PixelKernel PickPixels(Merge mode) {
@@ -312,7 +317,8 @@ PixelRange FilteredSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32
   const Surface& target = plan.Target();
   kernel(f, n, sourceBgra != targetBgra, weight,
          target.data + static_cast<std::size_t>(y) * target.rowPitch +
-             static_cast<std::size_t>(x0 + static_cast<std::int32_t>(range.begin)) * 4);
+             static_cast<std::size_t>(x0 + static_cast<std::int32_t>(range.begin)) * 4,
+         static_cast<std::uint32_t>(y) + 1 < target.height ? target.rowPitch : 0);
   return range;
 #else
   (void)plan;

@@ -3,6 +3,7 @@
 // run over contiguous arrays the compiler can vectorise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace QuorD3D11::Raster {
@@ -62,5 +63,21 @@ bool RasterHasAvx2();
 #define QUOR_RASTER_AVX2 0
 #endif
 #define QUOR_RASTER_INLINE inline __attribute__((always_inline))
+
+// The hardware prefetcher follows a row, but not the jump to the next one:
+// the fast spans touch the next row's cache lines (the same columns,
+// `texels` and `pixels` bytes on) as they go through their own, so that row
+// is in the cache when its turn comes. 0 where there is no next row.
+struct RowsAhead {
+  std::size_t texels = 0;
+  std::size_t pixels = 0;
+};
+
+// Once per 64 bytes of the span: from `at`, a multiple of 64.
+QUOR_RASTER_INLINE void PrefetchAhead(const std::uint8_t* texels, const std::uint8_t* pixels, std::size_t at,
+                                      const RowsAhead& ahead) {
+  __builtin_prefetch(texels + at + ahead.texels);
+  __builtin_prefetch(pixels + at + ahead.pixels);
+}
 
 }  // namespace QuorD3D11::Raster
