@@ -42,15 +42,25 @@ QUOR_RASTER_TARGET_AVX2 void FilterColumnsAvx2(const std::uint8_t* row, const st
   }
 }
 
-// Each pixel's column (from `first`) and its horizontal weights, stepping the
-// texel coordinate as ShadeSpan does.
+// Each pixel's column (its byte offset in FilterColumns::v from `first`) and
+// its horizontal weights, stepping the texel coordinate as ShadeSpan does:
+// four pixels at a time, so up to three entries past `count` are written.
+// Every coordinate stepped to is at least 0 (inside the texture).
 QUOR_RASTER_TARGET_AVX2 void PixelColumnsAvx2(std::int64_t s, std::int64_t ds, std::int64_t first,
                                               std::uint32_t count, std::uint32_t* column, std::uint32_t* weights) {
-  for (std::uint32_t i = 0; i < count; ++i, s += ds) {
-    const std::int64_t su = s >> 24;
-    const auto fx = static_cast<std::uint32_t>(su & 255);
-    column[i] = static_cast<std::uint32_t>((su >> 8) - first);
-    weights[i] = fx << 16 | (256 - fx);
+  __m256i at = _mm256_setr_epi64x(s, s + ds, s + 2 * ds, s + 3 * ds);
+  const __m256i step = _mm256_set1_epi64x(4 * ds);
+  const __m256i from = _mm256_set1_epi64x(first);
+  const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  for (std::uint32_t i = 0; i < count; i += 4, at = _mm256_add_epi64(at, step)) {
+    const __m256i su = _mm256_srli_epi64(at, 24);
+    const __m256i offset = _mm256_slli_epi64(_mm256_sub_epi64(_mm256_srli_epi64(su, 8), from), 3);
+    const __m256i fx = _mm256_and_si256(su, _mm256_set1_epi64x(255));
+    const __m256i w = _mm256_or_si256(_mm256_slli_epi64(fx, 16), _mm256_sub_epi64(_mm256_set1_epi64x(256), fx));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(column + i),
+                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(offset, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weights + i),
+                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(w, low)));
   }
 }
 
@@ -64,8 +74,9 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i FourFiltered(const std::int16
   const __m256i round = _mm256_set1_epi32(32768 * 256 + 128);
   __m256i half[2];
   for (int k = 0; k < 2; ++k) {
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * column[i + k]));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * column[i + k + 2]));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(v);
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + column[i + k]));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + column[i + k + 2]));
     const __m256i pairs = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), order);
     const int a = i + k;
     const int b = i + k + 2;

@@ -38,7 +38,7 @@ struct FilterColumns {
   // would go unread.
   static constexpr std::uint32_t MaxColumns = 2 * MaxSpan + 8;
   std::int16_t v[4 * MaxColumns];  // four channels a column, each less 32768
-  std::uint32_t column[MaxSpan];   // counted from the span's first column
+  std::uint32_t column[MaxSpan];   // byte offset in v, from the span's first column
   std::uint32_t weights[MaxSpan];  // 256 - fx in the low half, fx in the high
 };
 
