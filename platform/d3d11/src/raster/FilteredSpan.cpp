@@ -96,10 +96,10 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i Tint16(__m256i c, __m256i w16
 
 // The direct blend modes on 16-bit lanes (four pixels, target order), equal
 // to OutputMerger::Blend: with a = Weight16(alpha) and d the destination in
-// 8.8, (c * a + d * (65536 - a) + 32768) >> 16 is d + the rounded (c - d) * a /
-// 65536, taken as a 16 x 16-bit product of |c - d| and a whichever sign it
-// has (a negative product rounds up from one more: floor(-x + 0.5) is
-// -(floor(x - 0.5) + 1) only past the half).
+// 8.8, (c * a + d * (65536 - a) + 32768) >> 16 is d + ((c - d) * a + 32768)
+// >> 16, worked out from the 32-bit product P of |c - d| and a: for c above
+// d that is P's high half plus bit 15 of its low half; below, minus P's high
+// half, less one more where its low half is above 32768.
 template <Merge Mode>
 QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i Blend16(__m256i c, const std::uint8_t* destination) {
   const __m256i d = _mm256_slli_epi16(
@@ -110,8 +110,9 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i Blend16(__m256i c, const std:
   // Weight16: (sa * 257 + 128) >> 8 = sa + ((sa + 128) >> 8), at most 65535.
   const __m256i a = _mm256_add_epi16(sa, _mm256_srli_epi16(_mm256_add_epi16(sa, _mm256_set1_epi16(128)), 8));
   const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
-  // "Over" alpha is c + d * (65536 - a), rounded: d's part is what the colour
-  // formula gives for c = 0; c is added after it, saturating (then capped).
+  // "Over" alpha, (c * 65536 + d * (65536 - a) + 32768) >> 16 capped at 1:
+  // d's part, d + (-d * a + 32768) >> 16, is the colour formula's for c = 0;
+  // c is added after it, saturating, then capped.
   const __m256i s = Mode == Merge::BlendOverAlpha ? _mm256_andnot_si256(alphaLanes, c) : c;
   const __m256i up = _mm256_subs_epu16(s, d);
   const __m256i down = _mm256_subs_epu16(d, s);
@@ -210,13 +211,6 @@ PixelKernel PickPixels(Merge mode) {
   return nullptr;
 }
 
-#endif
-
-}  // namespace
-
-#if QUOR_RASTER_AVX2
-namespace {
-
 // The pixels [begin, end) of a span whose texel columns lie inside
 // [0, maxS] (in 1/256 texels): the coordinate is linear along the span, so
 // they are one run.
@@ -249,8 +243,9 @@ PixelRange InsideColumns(const TexelSpan& span, std::uint32_t count, std::int64_
   return PixelRange{static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi)};
 }
 
-}  // namespace
 #endif
+
+}  // namespace
 
 PixelRange FilteredSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std::int32_t y,
                         std::uint32_t count, SpanScratch& scratch) {
