@@ -280,24 +280,38 @@ TEST(RasterFastPath, EverySampledFormatDrawsAsTheGeneralPathDoes) {
 
 TEST(RasterFastPath, ATextureDrawnScaledOntoItselfReadsEachSpanBeforeWritingIt) {
   // Undefined in Direct3D; the general path reads every texel of a span
-  // before it writes the span, and so must the filtered span.
-  Image images[2] = {Image(120, 100), Image(120, 100)};
+  // before it writes the span, and so must the filtered span, also where it
+  // leaves the pixels at a clamped edge to the general path.
+  struct Case {
+    const char* name;
+    float top, bottom;  // of the quad, in pixels
+    float u0, v0, u1, v1;
+    Fast expected;
+  };
+  // Wrapped, the pixels past the texture's edges read texels that pixels
+  // inside it write, in the same row.
+  const Case cases[] = {{"inside the texture", 3, 97, 0.02f, 0.01f, 0.83f, 0.9f, Fast::Most},
+                        {"past its wrapped edges", 0, 100, -0.2f, 0, 1.2f, 1, Fast::None}};
   std::mt19937 random(31);
-  FillTexels(images[0], random);
-  images[1] = images[0];
-  Raster::DrawStats stats[2];
-  for (int general = 0; general < 2; ++general) {
-    Scene scene(Program::PureTexture, images[general]);
-    scene.SetTexture(images[general]);
-    SetBlend(scene.call.blend, Blend::Module);
-    scene.constants.color[2] = 0.5f;
-    scene.call.allowCopyPath = general == 0;
-    scene.call.stats = &stats[general];
-    scene.AddPixelQuad(5, 3, 117, 97, 120, 100, 0.02f, 0.01f, 0.83f, 0.9f);
-    scene.Draw();
+  for (const Case& c : cases) {
+    Image images[2] = {Image(120, 100), Image(120, 100)};
+    FillTexels(images[0], random);
+    images[1] = images[0];
+    Raster::DrawStats stats[2];
+    for (int general = 0; general < 2; ++general) {
+      Scene scene(Program::PureTexture, images[general]);
+      scene.SetTexture(images[general]);
+      SetBlend(scene.call.blend, Blend::Module);
+      scene.call.sampler.addressU = scene.call.sampler.addressV = Wrap;
+      scene.constants.color[2] = 0.5f;
+      scene.call.allowCopyPath = general == 0;
+      scene.call.stats = &stats[general];
+      scene.AddPixelQuad(5, c.top, 117, c.bottom, 120, 100, c.u0, c.v0, c.u1, c.v1);
+      scene.Draw();
+    }
+    ExpectFiltered(c.name, stats[0], c.expected);
+    EXPECT_TRUE(images[0].bytes == images[1].bytes) << c.name;
   }
-  ExpectFiltered("onto itself", stats[0], Fast::Most);
-  EXPECT_EQ(images[0].bytes, images[1].bytes);
 }
 
 }  // namespace

@@ -275,6 +275,18 @@ PixelRange FilteredSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32
   if (n < 8) {
     return PixelRange{};  // not worth setting up
   }
+  const Surface& target = plan.Target();
+  if (n < count) {
+    // The rest goes the general way after this part is written: a texture
+    // drawn onto itself (undefined in Direct3D) must not read what this
+    // part wrote, as the general path reads the whole span first.
+    const auto row = reinterpret_cast<std::uintptr_t>(target.data) + static_cast<std::size_t>(y) * target.rowPitch;
+    const auto from = reinterpret_cast<std::uintptr_t>(source.data);
+    const std::size_t texels = static_cast<std::size_t>(source.rowPitch) * source.height;
+    if (row < from + texels && from < row + target.rowPitch) {
+      return PixelRange{};
+    }
+  }
   const std::int64_t s0 = TexelAt(span.s, span.ds, range.begin);
   const std::int64_t s1 = TexelAt(span.s, span.ds, range.end - 1);
   const std::int64_t lastColumn = static_cast<std::int64_t>(sampler.Width()) - 1;
@@ -320,7 +332,6 @@ PixelRange FilteredSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32
   // The colour's weights in the target's channel order.
   const std::uint32_t weight[4] = {t.color16[targetBgra ? 2 : 0], t.color16[1], t.color16[targetBgra ? 0 : 2],
                                    t.color16[3]};
-  const Surface& target = plan.Target();
   kernel(f, n, sourceBgra != targetBgra, weight,
          target.data + static_cast<std::size_t>(y) * target.rowPitch +
              static_cast<std::size_t>(x0 + static_cast<std::int32_t>(range.begin)) * 4,
