@@ -105,18 +105,7 @@ QUOR_RASTER_TARGET_AVX2 void DirectAvx2(const std::uint8_t* texels, std::uint32_
                                         std::uint8_t* pixels, const RowsAhead& ahead) {
   DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels, ahead);
 }
-#endif
 
-#if QUOR_RASTER_AVX2
-// White texels (the compositor's overlays, the module's blended eyes) on
-// 16-bit lanes. With c = s << 8 the weight is a = 257 * sa exactly and
-// 65536 - a = 257 * (255 - sa) + 1, so DirectLoop's colour comes out as
-// T + ((T + d + 128) >> 8) with T = s * sa + d * (255 - sa), at most 65025:
-// exact in 16 bits. "Over" alpha is what that gives for s = 0, plus sa
-// (saturating: the general path's cap at 1). Blocks of eight texels of
-// alpha 0 leave the target as it is (skipped, as DirectBlocks does); of
-// alpha 1 they store the texels (the destination's weight, 1/65536, never
-// reaches the rounding), which spares reading the target there.
 // Four of the eight pixels of `s` and `d` (bytes 0-7 or 8-15 of each 128-bit
 // half, the unpacks' order) in 16-bit lanes, blended and rounded.
 template <Merge Mode, bool High>
@@ -140,6 +129,15 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i WhiteBlendHalf(__m256i s, __m
   return _mm256_srli_epi16(_mm256_add_epi16(color, half), 8);
 }
 
+// White texels (the compositor's overlays, the module's blended eyes) on
+// 16-bit lanes. With c = s << 8 the weight is a = 257 * sa exactly and
+// 65536 - a = 257 * (255 - sa) + 1, so DirectLoop's colour comes out as
+// T + ((T + d + 128) >> 8) with T = s * sa + d * (255 - sa), at most 65025:
+// exact in 16 bits. "Over" alpha is what that gives for s = 0, plus sa
+// (saturating: the general path's cap at 1). Blocks of eight texels of
+// alpha 0 leave the target as it is (skipped, as DirectBlocks does); of
+// alpha 1 they store the texels (the destination's weight, 1/65536, never
+// reaches the rounding), which spares reading the target there.
 template <bool Swap, Merge Mode>
 QUOR_RASTER_TARGET_AVX2 void WhiteBlendAvx2(const std::uint8_t* texels, std::uint32_t count,
                                             const std::uint32_t* weight, std::uint8_t* pixels,
