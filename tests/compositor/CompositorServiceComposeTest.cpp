@@ -165,6 +165,19 @@ constexpr Rgba kRed{200, 0, 0, 255}, kYellow{200, 200, 0, 255}, kGreenHalf{0, 20
 // kGreenHalf over kRed, then kBlueHalf over that; and kBlueHalf over kRed.
 constexpr Rgba kRedGreenBlue{50, 50, 100, 255}, kRedBlue{100, 0, 100, 255};
 
+// A base layer (red) of kPid; a blended overlay (half blue) and an opaque
+// top layer (grey, in the right eye too when `topInBothEyes`) of `upper`.
+// Returns the top layer.
+Layer Stack(Composition& c, uint64_t upper, bool topInBothEyes) {
+  Layer base = c.add(kPid, kBase);
+  Layer overlay = c.add(upper, kOverlay);
+  Layer top = c.add(upper, kTop, true);
+  c.submit(base, c.texture(kRed), c.texture(kRed));
+  c.submit(overlay, c.texture(kBlueHalf), c.texture(kBlueHalf));
+  c.submit(top, c.texture(kGrey), topInBothEyes ? c.texture(kGrey) : 0);
+  return top;
+}
+
 // Blended layers are blended in their order (by type, then registration),
 // in each eye over what that eye has; a layer with no image for one eye
 // leaves that eye alone. A base layer under the topmost one is covered, and
@@ -217,12 +230,7 @@ TEST(CompositorServiceCompose, TheLayersUnderShowWhenTheTopmostOpaqueOneIsNotDra
     SCOPED_TRACE(test.what);
     Composition c;
     c.keepAlive(kPid);
-    Layer base = c.add(kPid, kBase);
-    Layer overlay = c.add(kPid, kOverlay);
-    Layer top = c.add(kPid, kTop, true);
-    c.submit(base, c.texture(kRed), c.texture(kRed));
-    c.submit(overlay, c.texture(kBlueHalf), c.texture(kBlueHalf));
-    c.submit(top, c.texture(kGrey), c.texture(kGrey));
+    Layer top = Stack(c, kPid, true);
     EXPECT_TRUE(Near(At(c.refresh(), 0), kGrey));
     test.breakIt(c, top);
     auto image = c.refresh();
@@ -281,12 +289,7 @@ TEST(CompositorServiceCompose, AProcessThatGoesDuringRefreshes) {
   const uint64_t other = kPid + 1;
   c.keepAlive(kPid);
   c.keepAlive(other);
-  Layer base = c.add(kPid, kBase);
-  Layer overlay = c.add(other, kOverlay);
-  Layer top = c.add(other, kTop, true);
-  c.submit(base, c.texture(kRed), c.texture(kRed));
-  c.submit(overlay, c.texture(kBlueHalf), c.texture(kBlueHalf));
-  c.submit(top, c.texture(kGrey), 0);
+  Stack(c, other, false);
   std::atomic<bool> gone{false};
   std::thread requests([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
