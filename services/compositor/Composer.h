@@ -6,10 +6,12 @@
 // A refresh takes the layers from the top down, each while the caller holds
 // the layer's swap lock (`take`). Everything under the topmost opaque image of
 // an eye is covered by it, so for an eye only that image and the blended
-// layers above it are drawn: the opaque image at once (under its lock), the
-// blended layers' copies after every lock is released (`finish`), bottom to
-// top. The layers under it are only checked, so that the statistics count
-// them as they would if they were drawn. An eye whose image would be drawn
+// layers above it are drawn: the opaque image at once (under its lock), then
+// the blended layers' copies, bottom to top, by the eye's thread while the
+// caller takes the layers under it (or, in an eye no opaque image covers, in
+// `finish`); no lock is held waiting for a blend. The layers under it are
+// only checked (on the caller's thread), so that the statistics count them as
+// they would if they were drawn. An eye whose image would be drawn
 // from exactly what drew it at the refresh before is left as it is.
 #pragma once
 
