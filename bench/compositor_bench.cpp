@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,7 @@ struct HostTextures {
 struct CompositorRun {
   pid_t pid = -1;
   std::string out;
+  double cpuMs = 0;  // the processor time the program used, all its threads, once stopped
   CompositorRun(int port, const std::vector<std::string>& extra) {
     out = (std::filesystem::path(std::getenv("QUOR_DRIVE_C")) / ("compositor-" + std::to_string(getpid()) + ".out")).string();
     std::vector<std::string> args{CompositorProgram().string(), "--port", std::to_string(port), "--quiet"};
@@ -122,7 +124,11 @@ struct CompositorRun {
   std::string stop() {
     if (pid > 0) {
       kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
+      struct rusage usage {};
+      if (wait4(pid, nullptr, 0, &usage) == pid) {
+        cpuMs = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+      }
       pid = -1;
     }
     return ReadFile(out);
@@ -246,6 +252,7 @@ int RunClient(double seconds, bool overlayBlends) {
 
 struct RefreshResult {
   double medianMs = 0, p99Ms = 0;
+  double cpuMsPerRefresh = 0;  // less at the mercy of the machine's load than the times
   unsigned long long shown = 0, repeated = 0;
 };
 RefreshResult gRefresh[2];
@@ -267,9 +274,12 @@ void BM_CompositorRefresh(benchmark::State& state) {
     for (pid_t pid : clients) waitpid(pid, nullptr, 0);
     const std::string out = compositor.stop();
     std::smatch match;
-    if (std::regex_search(out, match, std::regex("time per refresh median ([0-9.]+) ms, p99 ([0-9.]+) ms"))) {
-      result.medianMs = std::stod(match[1]);
-      result.p99Ms = std::stod(match[2]);
+    if (std::regex_search(out, match,
+                          std::regex("refreshes ([0-9]+), time per refresh median ([0-9.]+) ms, p99 ([0-9.]+) ms"))) {
+      const double refreshes = std::stod(match[1]);
+      result.medianMs = std::stod(match[2]);
+      result.p99Ms = std::stod(match[3]);
+      if (refreshes > 0) result.cpuMsPerRefresh = compositor.cpuMs / refreshes;
     }
     const std::regex layerLine("shown ([0-9]+): [0-9]+ new, ([0-9]+) repeated");
     for (auto it = std::sregex_iterator(out.begin(), out.end(), layerLine); it != std::sregex_iterator(); ++it) {
@@ -279,6 +289,7 @@ void BM_CompositorRefresh(benchmark::State& state) {
     state.counters["refresh_median_ms"] = result.medianMs;
     state.counters["refresh_p99_ms"] = result.p99Ms;
     state.counters["repeated"] = static_cast<double>(result.repeated);
+    state.counters["cpu_per_refresh_ms"] = result.cpuMsPerRefresh;
   }
 }
 BENCHMARK(BM_CompositorRefresh)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -311,10 +322,10 @@ int main(int argc, char** argv) {
     const RefreshResult& r = gRefresh[blend];
     if (!r.shown) continue;
     std::printf("quor-compositor at 90 Hz, two clients of a base layer and an overlay (%s), %ux%u eyes: time per "
-                "refresh median %.2f ms, p99 %.2f ms (budget %.2f ms); layers shown by %llu refreshes, %llu of them "
-                "repeated a frame\n",
-                blend ? "blended" : "blending disabled", kEyeWidth, kEyeHeight, r.medianMs, r.p99Ms, kFrameMs, r.shown,
-                r.repeated);
+                "refresh median %.2f ms, p99 %.2f ms (budget %.2f ms), processor time %.2f ms a refresh; layers "
+                "shown by %llu refreshes, %llu of them repeated a frame\n",
+                blend ? "blended" : "blending disabled", kEyeWidth, kEyeHeight, r.medianMs, r.p99Ms, kFrameMs,
+                r.cpuMsPerRefresh, r.shown, r.repeated);
     if (blend) {
       BenchMedians::Goal("quor-compositor refresh with two blended overlays, median", r.medianMs, kFrameMs, "ms");
       BenchMedians::Goal("quor-compositor refresh with two blended overlays, p99", r.p99Ms, kFrameMs, "ms");

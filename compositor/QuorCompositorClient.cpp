@@ -100,7 +100,7 @@ CompositorServiceReply QuorCompositorClient::sendRequest(const CompositorClientR
   try {
     std::string bytes;
     if (!SerializeMessage(request, bytes)) ThrowStream("Unable to serialize request").raise();
-    Optional<std::string> answer = requester_->SendRequest(std::move(bytes), timeoutMs).get();
+    Optional<std::string> answer = requester_->Request(std::move(bytes), timeoutMs);
     CompositorServiceReply reply;
     if (!answer) {
       reply.set_wassuccessful(false);

@@ -122,7 +122,7 @@ ErrorCode ClientHeadsetImpl::SendCommand(ServiceCommand::Operation op, ServerRes
   std::string payload;
   if (!SerializeMessage(message, payload)) ThrowStream("Unable to serialize string").raise();
 
-  Optional<std::string> answer = requester_.SendRequest(std::move(payload), kCommandTimeoutMs).get();
+  Optional<std::string> answer = requester_.Request(std::move(payload), kCommandTimeoutMs);
   if (!answer) {
     if (sharedData_.closeAll()) {
       LogStream(LogLevel::Debug) << "ClientHeadset(" << Address(this) << ") cleared shared mem due to lost connection";

@@ -1,12 +1,15 @@
 // The request/reply client of the two service connections.
 //
 // A caller hands over a serialized request and a time-out and gets a future
-// of the reply. Behind it run two detached threads sharing one queue: the
-// messaging thread owns the request socket, sends one request at a time
-// (the newest first) and builds a new connection after every missed reply;
-// the time-out thread answers requests that waited in the queue past their
-// deadline. A request is never retried: a lost reply reaches the caller as an
-// empty reply, and the caller decides what it means.
+// of the reply, or waits for the reply itself. Behind it run two detached
+// threads sharing one queue: the messaging thread builds the request socket,
+// again after every missed reply, and sends the queued requests one at a time
+// (the newest first); the time-out thread answers requests that waited in the
+// queue past their deadline. A caller that waits for its reply anyway makes
+// the exchange on its own thread when the socket is free and nothing is
+// queued, sparing the hand-over to the messaging thread and back. One thread
+// at a time uses the socket. A request is never retried: a lost reply reaches
+// the caller as an empty reply, and the caller decides what it means.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +41,18 @@ class RemoteRequester {
   // requests are waiting.
   std::future<Optional<std::string>> SendRequest(std::string payload, int64_t timeoutMs);
 
+  // SendRequest(payload, timeoutMs).get(), with the exchange made on the
+  // calling thread when the socket is free and nothing is queued: the same
+  // replies, order, time-outs and errors. It blocks for up to the time-out
+  // either way, so never on the host's render thread.
+  Optional<std::string> Request(std::string payload, int64_t timeoutMs);
+
   const std::string& name() const { return name_; }
 
  private:
+  // In a handler: throws the failure in flight as SendRequest reports it.
+  [[noreturn]] void raiseSendRequestFailure() const;
+
   std::string name_;
   std::shared_ptr<RemoteRequesterSharedData> shared_;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/platform/Optional.h"
+#include "ipc/ZmqSocket.h"
 
 namespace Quor {
 
@@ -26,14 +27,33 @@ struct PendingRequest {
   int64_t timeoutMs = 0;  // as the caller gave it
 };
 
+// The request socket and what is known about it. Only the thread that holds
+// the socket's turn (RemoteRequesterSharedData::exchanging) touches it.
+struct RequesterConnection {
+  // Null until the messaging thread has built one, and again from a missed
+  // reply or a failure until it has built the next.
+  std::unique_ptr<ZmqReqSocket> socket;
+  bool connected = false;  // a reply came on this socket
+};
+
 struct RemoteRequesterSharedData {
+  std::string name;     // set before the threads start, then only read
   bool running = true;  // guarded by mutex; false once the requester is gone
-  // Innermost lock of the module, held only for queue operations.
+  // Innermost lock of the module, held only for queue operations and for
+  // handing the socket's turn over.
   std::mutex mutex;
-  // Notified to all on every new request and on destruction; both threads
-  // wait on it.
+  // Notified to all on every new request, on destruction and when a caller's
+  // own exchange gives the socket back with work left for the messaging
+  // thread; both threads wait on it.
   std::condition_variable condition;
   std::vector<std::unique_ptr<PendingRequest>> queue;  // guarded by mutex
+  // Guarded by mutex: a thread is using the socket, the messaging thread or
+  // a caller making its own exchange. Taking and giving back the turn under
+  // the mutex is the full memory barrier that libzmq asks for between the
+  // threads using one socket. With the turn free, the connection may be read
+  // under the mutex.
+  bool exchanging = false;
+  RequesterConnection connection;
 };
 
 }  // namespace Quor

@@ -2,8 +2,8 @@
 // socket of the remote requester and the push socket of the log sender.
 //
 // A socket has no lock of its own: its owner serialises every call (the
-// request socket is used only by its requester's messaging thread, the push
-// socket only under the log sender's lock). Failures of libzmq calls throw
+// request socket is used by one thread at a time, handed over under its
+// requester's queue mutex; the push socket only under the log sender's lock). Failures of libzmq calls throw
 // std::runtime_error naming the call and the ZmqResult text; destruction
 // never throws and logs failures instead.
 #pragma once

@@ -1,289 +1,157 @@
 #include "services/compositor/Composer.h"
 
-#include <QuorShaderPrograms.h>
-
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
-#include <string>
+#include <exception>
 
 namespace QuorCompositor {
 
-namespace {
-
-void Check(HRESULT hr, const char* call) {
-  if (FAILED(hr)) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    throw std::runtime_error(std::string(call) + ": " + text);
-  }
-}
-
-// The vertex layout of the built-in programs: POSITION float3, TEXCOORD0..2
-// float2, TEXCOORD3 float (40 bytes).
-struct Vertex {
-  float position[3];
-  float uv0[2];
-  float uv1[2];
-  float uv2[2];
-  float w;
-};
-static_assert(sizeof(Vertex) == 40);
-
-// Entity constants: mvp, model (rows), colour.
-struct Constants {
-  float mvp[16];
-  float model[16];
-  float color[4];
-};
-static_assert(sizeof(Constants) == 144);
-
-}  // namespace
-
 Composer::Composer(int eyeWidth, int eyeHeight) : eyeWidth_(eyeWidth), eyeHeight_(eyeHeight) {
-  Check(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device_.put(),
-                          nullptr, context_.put()),
-        "D3D11CreateDevice");
-  {
-    ComRef<IDXGIDevice> dxgi;
-    Check(device_->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(dxgi.put())),
-          "QueryInterface(IDXGIDevice)");
-    ComRef<IDXGIAdapter> adapter;
-    Check(dxgi->GetAdapter(adapter.put()), "IDXGIDevice::GetAdapter");
-    DXGI_ADAPTER_DESC desc{};
-    Check(adapter->GetDesc(&desc), "IDXGIAdapter::GetDesc");
-    std::memcpy(luid_.data(), &desc.AdapterLuid.LowPart, 4);
-    std::memcpy(luid_.data() + 4, &desc.AdapterLuid.HighPart, 4);
-  }
-
-  // Without the 11.1 context a refresh clears the whole image at its start.
-  if (FAILED(context_->QueryInterface(__uuidof(ID3D11DeviceContext1), reinterpret_cast<void**>(context1_.put())))) {
-    context1_ = {};
-  }
-
-  D3D11_TEXTURE2D_DESC desc{};
-  desc.Width = static_cast<UINT>(2 * eyeWidth);
-  desc.Height = static_cast<UINT>(eyeHeight);
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  desc.SampleDesc.Count = 1;
-  desc.Usage = D3D11_USAGE_DEFAULT;
-  desc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
-  Check(device_->CreateTexture2D(&desc, nullptr, display_.put()), "CreateTexture2D(display)");
-  Check(device_->CreateRenderTargetView(display_.get(), nullptr, displayTarget_.put()), "CreateRenderTargetView");
-  desc.Usage = D3D11_USAGE_STAGING;
-  desc.BindFlags = 0;
-  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-  Check(device_->CreateTexture2D(&desc, nullptr, staging_.put()), "CreateTexture2D(staging)");
-
-  using QuorShaderPrograms::Descriptor;
-  using QuorShaderPrograms::Program;
-  using QuorShaderPrograms::Stage;
-  const auto vs = Descriptor(Program::PureTexture, Stage::Vertex);
-  const auto ps = Descriptor(Program::PureTexture, Stage::Pixel);
-  Check(device_->CreateVertexShader(vs.data(), vs.size(), nullptr, vertexShader_.put()), "CreateVertexShader");
-  Check(device_->CreatePixelShader(ps.data(), ps.size(), nullptr, pixelShader_.put()), "CreatePixelShader");
-  const D3D11_INPUT_ELEMENT_DESC elements[] = {
-      {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, 20, D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 0, 28, D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"TEXCOORD", 3, DXGI_FORMAT_R32_FLOAT, 0, 36, D3D11_INPUT_PER_VERTEX_DATA, 0},
-  };
-  Check(device_->CreateInputLayout(elements, 5, vs.data(), vs.size(), inputLayout_.put()), "CreateInputLayout");
-
-  // The whole target: texture coordinate (0, 0) at the top-left corner.
-  const Vertex quad[4] = {
-      {{-1.f, -1.f, 0.f}, {0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, 1.f},
-      {{-1.f, 1.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, 1.f},
-      {{1.f, 1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f}, {1.f, 0.f}, 1.f},
-      {{1.f, -1.f, 0.f}, {1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, 1.f},
-  };
-  const uint32_t order[6] = {0, 1, 2, 2, 3, 0};
-  D3D11_BUFFER_DESC buffer{};
-  buffer.Usage = D3D11_USAGE_IMMUTABLE;
-  buffer.ByteWidth = sizeof quad;
-  buffer.BindFlags = D3D11_BIND_VERTEX_BUFFER;
-  D3D11_SUBRESOURCE_DATA data{quad, 0, 0};
-  Check(device_->CreateBuffer(&buffer, &data, vertices_.put()), "CreateBuffer(vertices)");
-  buffer.ByteWidth = sizeof order;
-  buffer.BindFlags = D3D11_BIND_INDEX_BUFFER;
-  data.pSysMem = order;
-  Check(device_->CreateBuffer(&buffer, &data, indices_.put()), "CreateBuffer(indices)");
-  Constants constants{};
-  for (int i = 0; i < 4; ++i) constants.mvp[i * 5] = constants.model[i * 5] = 1.f;
-  for (float& c : constants.color) c = 1.f;
-  buffer.ByteWidth = sizeof constants;
-  buffer.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-  data.pSysMem = &constants;
-  Check(device_->CreateBuffer(&buffer, &data, constants_.put()), "CreateBuffer(constants)");
-
-  D3D11_SAMPLER_DESC sampler{};
-  // Eye images map 1:1 onto their half of the display: point sampling
-  // gives the same pixels as linear filtering there, at less cost.
-  sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
-  sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
-  sampler.ComparisonFunc = D3D11_COMPARISON_NEVER;
-  sampler.MaxLOD = D3D11_FLOAT32_MAX;
-  Check(device_->CreateSamplerState(&sampler, sampler_.put()), "CreateSamplerState");
-
-  D3D11_BLEND_DESC blend{};
-  blend.RenderTarget[0].BlendEnable = FALSE;
-  blend.RenderTarget[0].SrcBlend = D3D11_BLEND_ONE;
-  blend.RenderTarget[0].DestBlend = D3D11_BLEND_ZERO;
-  blend.RenderTarget[0].BlendOp = D3D11_BLEND_OP_ADD;
-  blend.RenderTarget[0].SrcBlendAlpha = D3D11_BLEND_ONE;
-  blend.RenderTarget[0].DestBlendAlpha = D3D11_BLEND_ZERO;
-  blend.RenderTarget[0].BlendOpAlpha = D3D11_BLEND_OP_ADD;
-  blend.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-  Check(device_->CreateBlendState(&blend, opaque_.put()), "CreateBlendState(opaque)");
-  blend.RenderTarget[0].BlendEnable = TRUE;
-  blend.RenderTarget[0].SrcBlend = D3D11_BLEND_SRC_ALPHA;
-  blend.RenderTarget[0].DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
-  blend.RenderTarget[0].SrcBlendAlpha = D3D11_BLEND_ONE;
-  blend.RenderTarget[0].DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
-  Check(device_->CreateBlendState(&blend, alphaBlend_.put()), "CreateBlendState(alpha)");
-
-  D3D11_RASTERIZER_DESC raster{};
-  raster.FillMode = D3D11_FILL_SOLID;
-  raster.CullMode = D3D11_CULL_NONE;
-  raster.DepthClipEnable = TRUE;
-  Check(device_->CreateRasterizerState(&raster, rasterizer_.put()), "CreateRasterizerState");
+  for (Eye& eye : eyes_) eye.composer = std::make_unique<EyeComposer>(eyeWidth, eyeHeight);
+  luid_ = eyes_[0].composer->adapterLuid();
+  eyes_[0].thread = std::make_unique<ComposeThread>("CompositorLeft");
+  eyes_[1].thread = std::make_unique<ComposeThread>("CompositorRight");
 }
 
 Composer::~Composer() {
-  copies_.clear();
-  textures_.clear();
-  if (context_) context_->ClearState();
+  // The threads end (after what they still had to do) before the devices go.
+  for (Eye& eye : eyes_) eye.thread.reset();
+}
+
+void Composer::waitFor(const std::array<bool, 2>& which) {
+  // Both are waited for even when one failed: their tasks use the caller's
+  // words until they have run.
+  std::exception_ptr error;
+  for (int e = 0; e < 2; ++e) {
+    if (!which[e]) continue;
+    try {
+      eyes_[e].thread->wait();
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 void Composer::begin() {
-  if (context1_) {
-    clearPending_[0] = clearPending_[1] = true;
-  } else {
-    const float black[4] = {0.f, 0.f, 0.f, 1.f};
-    context_->ClearRenderTargetView(displayTarget_.get(), black);
+  for (Eye& eye : eyes_) {
+    eye.covered = false;
+    eye.composing = false;
+    eye.wanted = Recipe{};
+    eye.wanted.known = true;
   }
-  ID3D11RenderTargetView* target = displayTarget_.get();
-  context_->OMSetRenderTargets(1, &target, nullptr);
-  const UINT stride = sizeof(Vertex), offset = 0;
-  ID3D11Buffer* vb = vertices_.get();
-  context_->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
-  context_->IASetIndexBuffer(indices_.get(), DXGI_FORMAT_R32_UINT, 0);
-  context_->IASetInputLayout(inputLayout_.get());
-  context_->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-  context_->VSSetShader(vertexShader_.get(), nullptr, 0);
-  ID3D11Buffer* cb = constants_.get();
-  context_->VSSetConstantBuffers(0, 1, &cb);
-  context_->PSSetShader(pixelShader_.get(), nullptr, 0);
-  ID3D11SamplerState* sampler = sampler_.get();
-  context_->PSSetSamplers(0, 1, &sampler);
-  context_->RSSetState(rasterizer_.get());
 }
 
-Composer::Opened* Composer::open(uint64_t handle) {
-  if (auto it = textures_.find(handle); it != textures_.end()) return &it->second;
-  Opened opened;
-  HRESULT hr = device_->OpenSharedResource(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)),
-                                           __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(opened.texture.put()));
-  if (FAILED(hr) || !opened.texture) return nullptr;
-  if (FAILED(device_->CreateShaderResourceView(opened.texture.get(), nullptr, opened.view.put()))) return nullptr;
-  return &textures_.emplace(handle, std::move(opened)).first->second;
-}
-
-bool Composer::drawEye(uint64_t handle, int eye, bool blend) {
-  Opened* source = open(handle);
-  if (!source) return false;
-  draw(source->view.get(), eye, blend);
-  return true;
-}
-
-bool Composer::keepCopy(uint64_t handle, const std::string& key) {
-  Opened* source = open(handle);
-  if (!source) return false;
-  D3D11_TEXTURE2D_DESC desc{};
-  source->texture->GetDesc(&desc);
-  Opened& copy = copies_[key];
-  if (copy.texture) {
-    D3D11_TEXTURE2D_DESC have{};
-    copy.texture->GetDesc(&have);
-    if (have.Width != desc.Width || have.Height != desc.Height || have.Format != desc.Format) copy = Opened{};
-  }
-  if (!copy.texture) {
-    desc.MiscFlags = 0;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.CPUAccessFlags = 0;
-    if (FAILED(device_->CreateTexture2D(&desc, nullptr, copy.texture.put())) ||
-        FAILED(device_->CreateShaderResourceView(copy.texture.get(), nullptr, copy.view.put()))) {
-      copies_.erase(key);
-      return false;
+std::array<bool, 2> Composer::take(const std::array<EyeStep, 2>& steps) {
+  std::array<bool, 2> ok{true, true};
+  std::array<bool, 2> queued{false, false};
+  for (int e = 0; e < 2; ++e) {
+    Eye& eye = eyes_[e];
+    const EyeStep& step = steps[e];
+    switch (step.kind) {
+      case EyeStep::Kind::None:
+        break;
+      case EyeStep::Kind::Check:
+        ok[e] = eye.composer->opens(step.handle);
+        break;
+      case EyeStep::Kind::Draw: {
+        Recipe wanted = eye.wanted;
+        wanted.hasBase = true;
+        wanted.base = Image{step.handle, step.frame, {}};
+        if (wanted == eye.drawn) {
+          // The eye holds this very image already: nothing to draw.
+          ok[e] = eye.composer->opens(step.handle);
+          if (ok[e]) {
+            eye.wanted = std::move(wanted);
+            eye.covered = true;
+          }
+          break;
+        }
+        eye.drawn.known = false;
+        queued[e] = true;
+        eye.thread->post([&eye, &ok, e, handle = step.handle] { ok[e] = eye.composer->draw(handle, false); });
+        break;
+      }
+      case EyeStep::Kind::Copy:
+        queued[e] = true;
+        eye.thread->post([&eye, &ok, e, step] { ok[e] = eye.composer->keepCopy(step.handle, step.frame, step.key); });
+        break;
     }
   }
-  context_->CopyResource(copy.texture.get(), source->texture.get());
-  return true;
-}
-
-bool Composer::drawCopy(const std::string& key, int eye, bool blend) {
-  auto it = copies_.find(key);
-  if (it == copies_.end()) return false;
-  draw(it->second.view.get(), eye, blend);
-  return true;
-}
-
-void Composer::clearEye(int eye) {
-  clearPending_[eye] = false;
-  const float black[4] = {0.f, 0.f, 0.f, 1.f};
-  const D3D11_RECT half{eye * eyeWidth_, 0, (eye + 1) * eyeWidth_, eyeHeight_};
-  context1_->ClearView(displayTarget_.get(), black, &half, 1);
-}
-
-void Composer::draw(ID3D11ShaderResourceView* view, int eye, bool blend) {
-  // An opaque draw of the full-eye quad writes every pixel of the eye, alpha
-  // included: what a clear would have left there is overwritten anyway.
-  if (clearPending_[eye]) {
-    if (blend) clearEye(eye);
-    else clearPending_[eye] = false;
+  waitFor(queued);
+  for (int e = 0; e < 2; ++e) {
+    Eye& eye = eyes_[e];
+    if (steps[e].kind != EyeStep::Kind::Draw || !queued[e] || !ok[e]) continue;
+    // An opaque draw of the full-eye quad writes every pixel of the eye,
+    // alpha included: nothing under it shows, nor does a pending clear.
+    eye.covered = true;
+    eye.clearPending = false;
+    eye.wanted.hasBase = true;
+    eye.wanted.base = Image{steps[e].handle, steps[e].frame, {}};
+    compose(eye);
   }
-  D3D11_VIEWPORT viewport{static_cast<float>(eye * eyeWidth_), 0.f, static_cast<float>(eyeWidth_),
-                          static_cast<float>(eyeHeight_), 0.f, 1.f};
-  context_->RSSetViewports(1, &viewport);
-  const float factor[4] = {0.f, 0.f, 0.f, 0.f};
-  context_->OMSetBlendState(blend ? alphaBlend_.get() : opaque_.get(), factor, D3D11_DEFAULT_SAMPLE_MASK);
-  context_->PSSetShaderResources(0, 1, &view);
-  context_->DrawIndexed(6, 0, 0);
-  ID3D11ShaderResourceView* none = nullptr;
-  context_->PSSetShaderResources(0, 1, &none);
+  return ok;
+}
+
+void Composer::blend(int eye, const EyeStep& copied) {
+  eyes_[eye].wanted.blends.push_back(Image{copied.handle, copied.frame, copied.key});
+}
+
+void Composer::compose(Eye& eye) {
+  eye.composing = true;
+  eye.drawn.known = false;
+  const bool clear = !eye.wanted.hasBase;
+  std::vector<std::string> keys;
+  for (auto it = eye.wanted.blends.rbegin(); it != eye.wanted.blends.rend(); ++it) keys.push_back(it->key);
+  if (clear && keys.empty()) {
+    // Nothing at all in this eye: black, written only when something reads it.
+    eye.clearPending = true;
+    return;
+  }
+  if (clear) eye.clearPending = false;
+  EyeComposer* composer = eye.composer.get();
+  eye.thread->post([composer, clear, keys = std::move(keys)] {
+    if (clear) composer->clear();
+    for (const std::string& key : keys) composer->drawCopy(key, true);
+  });
+}
+
+void Composer::finish() {
+  for (Eye& eye : eyes_) {
+    if (eye.covered) continue;
+    eye.wanted.hasBase = false;
+    if (eye.wanted == eye.drawn) continue;  // black under the same blends as before
+    compose(eye);
+  }
+  waitFor({eyes_[0].composing, eyes_[1].composing});
+  for (Eye& eye : eyes_) {
+    if (eye.composing) eye.drawn = eye.wanted;
+    eye.composing = false;
+  }
 }
 
 void Composer::retainOnly(const std::vector<uint64_t>& live, const std::vector<std::string>& liveKeys) {
-  for (auto it = textures_.begin(); it != textures_.end();) {
-    bool keep = false;
-    for (uint64_t h : live) keep |= h == it->first;
-    it = keep ? std::next(it) : textures_.erase(it);
-  }
-  for (auto it = copies_.begin(); it != copies_.end();) {
-    bool keep = false;
-    for (const auto& k : liveKeys) keep |= k == it->first;
-    it = keep ? std::next(it) : copies_.erase(it);
+  waitFor({true, true});
+  for (Eye& eye : eyes_) {
+    // A texture opened again is read afresh, perhaps as something else (its
+    // header is the other process's to write): what it drew no longer counts.
+    if (eye.composer->retainOnly(live, liveKeys)) eye.drawn.known = false;
   }
 }
 
 std::vector<uint8_t> Composer::readDisplay() {
-  for (int eye = 0; eye < 2; ++eye) {
-    if (clearPending_[eye]) clearEye(eye);
+  const size_t row = static_cast<size_t>(eyeWidth_) * 4;
+  std::vector<uint8_t> pixels(2 * row * static_cast<size_t>(eyeHeight_));
+  for (int e = 0; e < 2; ++e) {
+    Eye& eye = eyes_[e];
+    const bool clear = eye.clearPending;
+    eye.clearPending = false;
+    EyeComposer* composer = eye.composer.get();
+    uint8_t* out = pixels.data() + row * static_cast<size_t>(e);
+    eye.thread->post([composer, clear, out, row] {
+      if (clear) composer->clear();
+      composer->read(out, 2 * row);
+    });
   }
-  context_->CopyResource(staging_.get(), display_.get());
-  D3D11_MAPPED_SUBRESOURCE mapped{};
-  Check(context_->Map(staging_.get(), 0, D3D11_MAP_READ, 0, &mapped), "Map(staging)");
-  const size_t row = static_cast<size_t>(displayWidth()) * 4;
-  std::vector<uint8_t> pixels(row * static_cast<size_t>(displayHeight()));
-  for (int y = 0; y < displayHeight(); ++y) {
-    std::memcpy(pixels.data() + row * y, static_cast<const uint8_t*>(mapped.pData) + static_cast<size_t>(mapped.RowPitch) * y,
-                row);
-  }
-  context_->Unmap(staging_.get(), 0);
+  waitFor({true, true});
   return pixels;
 }
 

@@ -1,6 +1,7 @@
 #include "services/compositor/DisplayLoop.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -93,30 +94,45 @@ void DisplayLoop::composeLayer(const LayerEntry& layer, LayerState& state,
   const uint64_t leftHandle = HandleOf(left), rightHandle = HandleOf(right);
   const uint64_t frame = left.frameNumber ? left.frameNumber : right.frameNumber;
   const bool blend = layer.settings.clientType != 0 && !layer.settings.disableBlending;
-  bool drawn = false;
   // The client cannot flip back to this buffer (and start overwriting its
   // textures) while the lock is held, so the images are read under it. An
   // opaque draw is a copy and is drawn at once; a blended draw takes far
   // longer, so its images are copied under the lock (only when the frame is
-  // new) and drawn after it is released.
-  if (!blend) {
-    if (leftHandle) drawn |= composer_.drawEye(leftHandle, 0, false);
-    if (rightHandle) drawn |= composer_.drawEye(rightHandle, 1, false);
-    lock.unlock();
-  } else {
-    const bool fresh = !state.copied || frame != state.copiedFrame || leftHandle != state.copiedHandles[0] ||
-                       rightHandle != state.copiedHandles[1];
-    if (fresh) {
-      state.copied = (!leftHandle || composer_.keepCopy(leftHandle, leftKey)) &&
-                     (!rightHandle || composer_.keepCopy(rightHandle, rightKey));
-      state.copiedFrame = frame;
-      state.copiedHandles[0] = leftHandle;
-      state.copiedHandles[1] = rightHandle;
+  // new) and drawn after it is released. An eye that an opaque layer above
+  // covers only checks that the texture opens.
+  std::array<Composer::EyeStep, 2> steps;
+  const Quor::LayerSlot* slots[2] = {&left, &right};
+  const uint64_t eyeHandles[2] = {leftHandle, rightHandle};
+  for (int eye = 0; eye < 2; ++eye) {
+    if (!eyeHandles[eye]) continue;
+    Composer::EyeStep& step = steps[eye];
+    step.handle = eyeHandles[eye];
+    step.frame = slots[eye]->frameNumber;
+    if (composer_.covered(eye)) {
+      step.kind = Composer::EyeStep::Kind::Check;
+    } else if (blend) {
+      step.kind = Composer::EyeStep::Kind::Copy;
+      step.key = eye == 0 ? leftKey : rightKey;
+    } else {
+      step.kind = Composer::EyeStep::Kind::Draw;
     }
-    lock.unlock();
-    if (state.copied) {
-      if (leftHandle) drawn |= composer_.drawCopy(leftKey, 0, true);
-      if (rightHandle) drawn |= composer_.drawCopy(rightKey, 1, true);
+  }
+  std::array<bool, 2> ok{};
+  try {
+    ok = composer_.take(steps);
+  } catch (...) {
+    lock.unlock();  // the client's flips must not wait on a refresh that failed
+    throw;
+  }
+  lock.unlock();
+  bool drawn = false;
+  if (!blend) {
+    drawn = (leftHandle && ok[0]) || (rightHandle && ok[1]);
+  } else if (ok[0] && ok[1]) {
+    // A blended layer shows in both eyes or in neither.
+    drawn = leftHandle || rightHandle;
+    for (int eye = 0; eye < 2; ++eye) {
+      if (steps[eye].kind == Composer::EyeStep::Kind::Copy) composer_.blend(eye, steps[eye]);
     }
   }
   if (!drawn) {
@@ -214,7 +230,10 @@ void DisplayLoop::refresh(int64_t nowNs) {
     trace.record("refresh", QuorTrace::Phase::Begin, "refresh", static_cast<int64_t>(refreshes_ + 1), "layers",
                  static_cast<int64_t>(snapshot.layers.size()));
   }
-  for (const auto& layer : snapshot.layers) {
+  // Top down: an opaque layer covers the layers under it in the eyes it
+  // draws, which are then only checked (see Composer).
+  for (auto it = snapshot.layers.rbegin(); it != snapshot.layers.rend(); ++it) {
+    const auto& layer = *it;
     LayerState& state = layers_[layer->guid];
     state.processId = layer->processId;
     // A replaced client's layer keeps nothing open: its textures go from
@@ -227,6 +246,7 @@ void DisplayLoop::refresh(int64_t nowNs) {
     composeLayer(*layer, state, handles, keys);
     if (tracing_) trace.record("compose", QuorTrace::Phase::End, 0, 0);
   }
+  composer_.finish();
   composer_.retainOnly(handles, keys);
   // The clients are woken once this refresh is composed, so that the frame
   // they render next is as recent as it can be when the next one begins

@@ -45,10 +45,6 @@ class DisplayLoop {
     FrameStatistics stats;
     bool damagedReported = false;
     uint64_t busyRefreshes = 0;  // the swap lock stayed held past the bound
-    // The frame whose images the compositor keeps copies of (blended layers).
-    bool copied = false;
-    uint64_t copiedFrame = 0;
-    uint64_t copiedHandles[2] = {};
     // While the layer counts as replaced: the newest frame number its slots
     // held when that was first seen (a later one shows its client lives).
     bool replacedSeen = false;

@@ -105,23 +105,7 @@ TEST(RasterCopyPath, HalfFloatTexelsTakeTheDirectPathWithTheGeneralPathsPixels) 
   }
 }
 
-enum class Blend { Off, Module, Over, Additive };
 enum class Path { Copy, Direct, General };
-
-void SetBlend(Raster::BlendState& b, Blend blend) {
-  b.blendEnable = blend != Blend::Off;
-  if (blend == Blend::Additive) {
-    b.srcBlend = 2;   // ONE
-    b.destBlend = 2;  // ONE
-    return;
-  }
-  b.srcBlend = 5;   // SRC_ALPHA
-  b.destBlend = 6;  // INV_SRC_ALPHA
-  b.blendOp = 1;    // ADD
-  b.srcBlendAlpha = 2;                              // ONE
-  b.destBlendAlpha = blend == Blend::Over ? 6 : 2;  // INV_SRC_ALPHA or ONE
-  b.blendOpAlpha = blend == Blend::Over ? 1 : 5;    // ADD or MAX
-}
 
 TEST(RasterCopyPath, OneToOneTintedAndBlendedDrawsEqualTheGeneralPath) {
   constexpr std::uint32_t W = 320;  // large enough to be drawn by several threads

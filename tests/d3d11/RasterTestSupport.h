@@ -16,9 +16,19 @@ namespace Raster = QuorD3D11::Raster;
 inline std::uint32_t TexelBytes(std::uint32_t format) {
   switch (format) {
     case Raster::Format::R8Unorm: return 1;
-    case Raster::Format::R16G16B16A16Float: return 8;
+    case Raster::Format::R16G16B16A16Float:
+    case Raster::Format::R16G16B16A16Unorm:
+    case Raster::Format::R32G32Float:
+    case Raster::Format::R32FloatX8X24Typeless: return 8;
+    case Raster::Format::R32G32B32Float: return 12;
+    case Raster::Format::R32G32B32A32Float: return 16;
     default: return 4;
   }
+}
+
+inline bool IsBc1(std::uint32_t format) {
+  return format == Raster::Format::BC1Typeless || format == Raster::Format::BC1Unorm ||
+         format == Raster::Format::BC1UnormSrgb;
 }
 
 struct Image {
@@ -32,7 +42,7 @@ struct Image {
   Image() = default;
   Image(std::uint32_t w, std::uint32_t h, std::uint32_t f = Raster::Format::R8G8B8A8Unorm, std::uint32_t s = 1)
       : width(w), height(h), format(f), slices(s) {
-    const bool bc1 = f == Raster::Format::BC1Unorm;
+    const bool bc1 = IsBc1(f);
     const std::uint32_t bpp = TexelBytes(f);
     pitch = bc1 ? ((w + 3) / 4) * 8 : w * bpp + 12;  // padded rows catch pitch mistakes
     const std::uint32_t rows = bc1 ? (h + 3) / 4 : h;
@@ -69,7 +79,7 @@ struct Image {
     s.width = width;
     s.height = height;
     s.rowPitch = pitch;
-    s.slicePitch = pitch * (format == Raster::Format::BC1Unorm ? (height + 3) / 4 : height);
+    s.slicePitch = pitch * (IsBc1(format) ? (height + 3) / 4 : height);
     s.arraySize = slices;
     s.format = format;
     s.cube = cube;
@@ -156,6 +166,25 @@ struct Scene {
 
   void Draw() { Raster::DrawIndexed(Call()); }
 };
+
+// The blend states the direct paths know (the module's, with alpha MAX, and
+// the compositor's "over"), off, and one they do not.
+enum class Blend { Off, Module, Over, Additive };
+
+inline void SetBlend(Raster::BlendState& b, Blend blend) {
+  b.blendEnable = blend != Blend::Off;
+  if (blend == Blend::Additive) {
+    b.srcBlend = 2;   // ONE
+    b.destBlend = 2;  // ONE
+    return;
+  }
+  b.srcBlend = 5;   // SRC_ALPHA
+  b.destBlend = 6;  // INV_SRC_ALPHA
+  b.blendOp = 1;    // ADD
+  b.srcBlendAlpha = 2;                              // ONE
+  b.destBlendAlpha = blend == Blend::Over ? 6 : 2;  // INV_SRC_ALPHA or ONE
+  b.blendOpAlpha = blend == Blend::Over ? 1 : 5;    // ADD or MAX
+}
 
 inline Vertex PixelVertex(float x, float y, std::uint32_t w, std::uint32_t h) {
   return Vertex{{x / w * 2 - 1, 1 - y / h * 2, 0}, {0, 0}, {0, 0}, {0, 0}, 1};

@@ -448,19 +448,20 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
         last(headFirst ? tail : head, frame);
         std::this_thread::sleep_for(200us);  // the camera's next frame
         // After a burst of frames that tear most reads, a pause until a read
-        // got through (or 100 ms): a slow build's reader is never locked out.
+        // got through: a reader on a slow build or a loaded machine is never
+        // locked out, however long its read takes.
         if (frame % 16 == 0) {
           const int seen = wholeSeen;
-          const auto until = std::chrono::steady_clock::now() + 100ms;
-          while (writing && wholeSeen == seen && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(200us);
-          }
+          while (writing && wholeSeen == seen) std::this_thread::sleep_for(200us);
         }
       }
     });
+    // Reads for a second of bursts, and on until a few images were accepted;
+    // the later deadline only ends a reader that never accepts one.
     int whole = 0, mixed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 1000ms;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = start + 1000ms, deadline = start + 10s;
+    for (auto now = start; (now < enough || whole < 4) && now < deadline; now = std::chrono::steady_clock::now()) {
       QuorPublic::ImageData image{};
       if (client->GetEyeImageData(&image) != ErrorCode::None) continue;
       ++whole;

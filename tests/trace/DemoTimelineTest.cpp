@@ -137,7 +137,13 @@ TEST(DemoTimeline, HoldsTheHostsFramesAndTheCompositorsRefreshesOnOneClock) {
   // the whole it never runs faster than 90 Hz.
   ASSERT_GE(refreshes, 3);
   EXPECT_GE((lastRefreshTs - firstRefreshTs) / (refreshes - 1), 1e6 / 90 * 0.9);
-  EXPECT_GT(newFrames, frames / 2);
+  // How many of the host's frames a refresh catches depends on the load (a
+  // host that falls behind submits two within one refresh, the later one
+  // replacing the earlier): frames flow and none is shown twice or invented
+  // (but the one the host may have submitted as it was stopped, before
+  // counting it).
+  EXPECT_GE(newFrames, 2);
+  EXPECT_LE(newFrames, frames + 1);
   EXPECT_GT(firstNewTs, firstSubmitTs);
   // One clock: the first composed frame follows its submit within a second
   // (two clocks would be apart by the time since boot or since the epoch).

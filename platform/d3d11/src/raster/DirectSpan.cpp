@@ -6,6 +6,10 @@
 #include "SpanShader.h"
 #include "WideTexels.h"
 
+#if QUOR_RASTER_AVX2
+#include <immintrin.h>
+#endif
+
 namespace QuorD3D11::Raster {
 namespace {
 
@@ -72,34 +76,105 @@ QUOR_RASTER_INLINE void DirectLoop(const std::uint8_t* texels, std::uint32_t cou
 // eight keep the loop that blends them a straight vector loop.
 template <bool Swap, Merge Mode, bool White>
 QUOR_RASTER_INLINE void DirectBlocks(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
-                                     std::uint8_t* pixels) {
-  if constexpr (Mode == Merge::Store) {
-    DirectLoop<Swap, Mode, White>(texels, count, weight, pixels);
-  } else {
-    constexpr std::uint32_t kBlock = 8;
-    for (std::uint32_t i = 0; i < count; i += kBlock) {
-      const std::uint32_t n = count - i < kBlock ? count - i : kBlock;
-      const std::uint8_t* in = texels + 4 * static_cast<std::size_t>(i);
+                                     std::uint8_t* pixels, const RowsAhead& ahead) {
+  constexpr std::uint32_t kBlock = 8;
+  for (std::uint32_t i = 0; i < count; i += kBlock) {
+    const std::uint32_t n = count - i < kBlock ? count - i : kBlock;
+    const std::size_t at = 4 * static_cast<std::size_t>(i);
+    if (i % 16 == 0) PrefetchAhead(texels, pixels, at, ahead);
+    if constexpr (Mode != Merge::Store) {
       std::uint32_t alpha = 0;
-      for (std::uint32_t k = 0; k < n; ++k) alpha |= in[4 * k + 3];
-      if (alpha != 0) DirectLoop<Swap, Mode, White>(in, n, weight, pixels + 4 * static_cast<std::size_t>(i));
+      for (std::uint32_t k = 0; k < n; ++k) alpha |= texels[at + 4 * k + 3];
+      if (alpha == 0) continue;
     }
+    DirectLoop<Swap, Mode, White>(texels + at, n, weight, pixels + at);
   }
 }
 
-using Kernel = void (*)(const std::uint8_t*, std::uint32_t, const std::uint32_t*, std::uint8_t*);
+using Kernel = void (*)(const std::uint8_t*, std::uint32_t, const std::uint32_t*, std::uint8_t*, const RowsAhead&);
 
 template <bool Swap, Merge Mode, bool White>
-void DirectBaseline(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
-                    std::uint8_t* pixels) {
-  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels);
+void DirectBaseline(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight, std::uint8_t* pixels,
+                    const RowsAhead& ahead) {
+  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels, ahead);
 }
 
 #if QUOR_RASTER_AVX2
 template <bool Swap, Merge Mode, bool White>
 QUOR_RASTER_TARGET_AVX2 void DirectAvx2(const std::uint8_t* texels, std::uint32_t count, const std::uint32_t* weight,
-                                        std::uint8_t* pixels) {
-  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels);
+                                        std::uint8_t* pixels, const RowsAhead& ahead) {
+  DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels, ahead);
+}
+
+// Four of the eight pixels of `s` and `d` (bytes 0-7 or 8-15 of each 128-bit
+// half, the unpacks' order) in 16-bit lanes, blended and rounded.
+template <Merge Mode, bool High>
+QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i WhiteBlendHalf(__m256i s, __m256i d) {
+  // Each pixel's alpha to its four lanes.
+  const __m256i alpha = High ? _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
+                                                -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1)
+                             : _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
+                                                3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128);
+  const __m256i sa = _mm256_shuffle_epi8(s, alpha);
+  __m256i s16 = High ? _mm256_unpackhi_epi8(s, zero) : _mm256_unpacklo_epi8(s, zero);
+  const __m256i d16 = High ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
+  if constexpr (Mode == Merge::BlendOverAlpha) {
+    s16 = _mm256_and_si256(s16, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll));
+  }
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(s16, sa),
+                                     _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)));
+  const __m256i color = _mm256_add_epi16(t, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, d16), half), 8));
+  return _mm256_srli_epi16(_mm256_add_epi16(color, half), 8);
+}
+
+// White texels (the compositor's overlays, the module's blended eyes) on
+// 16-bit lanes. With c = s << 8 the weight is a = 257 * sa exactly and
+// 65536 - a = 257 * (255 - sa) + 1, so DirectLoop's colour comes out as
+// T + ((T + d + 128) >> 8) with T = s * sa + d * (255 - sa), at most 65025:
+// exact in 16 bits. "Over" alpha is what that gives for s = 0, plus sa
+// (saturating: the general path's cap at 1). Blocks of eight texels of
+// alpha 0 leave the target as it is (skipped, as DirectBlocks does); of
+// alpha 1 they store the texels (the destination's weight, 1/65536, never
+// reaches the rounding), which spares reading the target there.
+template <bool Swap, Merge Mode>
+QUOR_RASTER_TARGET_AVX2 void WhiteBlendAvx2(const std::uint8_t* texels, std::uint32_t count,
+                                            const std::uint32_t* weight, std::uint8_t* pixels,
+                                            const RowsAhead& ahead) {
+  const __m256i order = Swap ? _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5,
+                                                4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
+                             : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4,
+                                                5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const std::size_t at = 4 * static_cast<std::size_t>(i);
+    if (i % 16 == 0) PrefetchAhead(texels, pixels, at, ahead);
+    const __m256i s = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + at)), order);
+    const __m256i alpha = _mm256_and_si256(s, alphaBytes);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
+      continue;
+    }
+    __m256i* out = reinterpret_cast<__m256i*>(pixels + at);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1) {
+      _mm256_storeu_si256(out, s);
+      continue;
+    }
+    const __m256i d = _mm256_loadu_si256(out);
+    __m256i r = _mm256_packus_epi16(WhiteBlendHalf<Mode, false>(s, d), WhiteBlendHalf<Mode, true>(s, d));
+    if constexpr (Mode == Merge::BlendOverAlpha) {
+      r = _mm256_adds_epu8(r, alpha);
+    } else {
+      r = _mm256_blendv_epi8(r, _mm256_max_epu8(s, d), alphaBytes);
+    }
+    _mm256_storeu_si256(out, r);
+  }
+  if (i < count) {
+    DirectLoop<Swap, Mode, true>(texels + 4 * static_cast<std::size_t>(i), count - i, weight,
+                                 pixels + 4 * static_cast<std::size_t>(i));
+  }
 }
 #endif
 
@@ -107,6 +182,7 @@ template <bool Swap, Merge Mode, bool White>
 Kernel Pick(bool avx2) {
 #if QUOR_RASTER_AVX2
   if (avx2) {
+    if constexpr (White && Mode != Merge::Store) return &WhiteBlendAvx2<Swap, Mode>;
     return &DirectAvx2<Swap, Mode, White>;
   }
 #endif
@@ -199,6 +275,9 @@ bool DirectSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, s
   std::uint8_t* out = target.data + static_cast<std::size_t>(y) * target.rowPitch + static_cast<std::size_t>(x0) * 4;
   const std::uint8_t* in =
       source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * 4;
+  RowsAhead ahead;
+  ahead.texels = row + 1 < source.height ? source.rowPitch : 0;
+  ahead.pixels = static_cast<std::uint32_t>(y) + 1 < target.height ? target.rowPitch : 0;
   const auto at = reinterpret_cast<std::uintptr_t>(out);
   const auto from = reinterpret_cast<std::uintptr_t>(in);
   if (at < from + bytes && from < at + bytes) {
@@ -207,8 +286,9 @@ bool DirectSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, s
     auto* copy = reinterpret_cast<std::uint8_t*>(scratch.quads.a);
     std::memcpy(copy, in, bytes);
     in = copy;
+    ahead.texels = 0;
   }
-  kernel(in, count, weight, out);
+  kernel(in, count, weight, out, ahead);
   return true;
 }
 

@@ -35,6 +35,7 @@ void Draw(const DrawCall& call) {
   std::atomic<std::uint64_t> copied{0};
   std::atomic<std::uint64_t> shaded{0};
   std::atomic<std::uint64_t> direct{0};
+  std::atomic<std::uint64_t> filtered{0};
   WorkerPool::Instance().Run(tiles, [&](std::uint32_t i) {
     const std::int32_t column = static_cast<std::int32_t>(i) % columns;
     const std::int32_t row = static_cast<std::int32_t>(i) / columns;
@@ -48,11 +49,13 @@ void Draw(const DrawCall& call) {
     copied.fetch_add(stats.copiedPixels, std::memory_order_relaxed);
     shaded.fetch_add(stats.shadedPixels, std::memory_order_relaxed);
     direct.fetch_add(stats.directPixels, std::memory_order_relaxed);
+    filtered.fetch_add(stats.filteredPixels, std::memory_order_relaxed);
   });
   if (call.stats != nullptr) {
     call.stats->copiedPixels = copied.load();
     call.stats->shadedPixels = shaded.load();
     call.stats->directPixels = direct.load();
+    call.stats->filteredPixels = filtered.load();
   }
 }
 

@@ -139,6 +139,7 @@ struct DrawStats {
   std::uint64_t copiedPixels = 0;  // stored by the copy path
   std::uint64_t shadedPixels = 0;  // run through the pixel program
   std::uint64_t directPixels = 0;  // 1:1 texels tinted and/or blended by the direct path
+  std::uint64_t filteredPixels = 0;  // of the shaded pixels, those FilteredSpan drew in one pass
 };
 
 struct DrawCall {
@@ -175,8 +176,9 @@ struct DrawCall {
   std::uint32_t startIndex = 0;
   std::int32_t baseVertex = 0;
 
-  // The copy path and the direct (1:1 tint and blend) path are optimisations
-  // with the general path's results; off only to compare them.
+  // The copy path, the direct (1:1 tint and blend) path and the filtered
+  // span are optimisations with the general path's results; off only to
+  // compare them.
   bool allowCopyPath = true;
   DrawStats* stats = nullptr;  // when set, receives the draw's counts
 };

@@ -3,6 +3,7 @@
 // run over contiguous arrays the compiler can vectorise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace QuorD3D11::Raster {
@@ -29,11 +30,26 @@ struct TexelQuads {
   std::uint32_t fy[MaxSpan];
 };
 
+// What FilteredSpan keeps of one span: the vertical half of the filter for
+// each texel column the span reads, and each pixel's column and horizontal
+// weights.
+struct FilterColumns {
+  // Minifying by more than 2 the span goes the general way: most columns
+  // would go unread.
+  static constexpr std::uint32_t MaxColumns = 2 * MaxSpan + 8;
+  std::int16_t v[4 * MaxColumns];  // four channels a column, each less 32768
+  std::uint32_t column[MaxSpan];   // byte offset in v, from the span's first column
+  std::uint32_t weights[MaxSpan];  // 256 - fx in the low half, fx in the high
+};
+
 // Working memory of one thread drawing spans (about 72 KiB, so it lives on
 // the heap, not in thread-local storage).
 struct SpanScratch {
   SpanColors colors;
-  TexelQuads quads;
+  union {  // a span uses one or the other
+    TexelQuads quads;
+    FilterColumns filter;
+  };
   std::uint32_t pixels[MaxSpan];
 };
 
@@ -47,5 +63,21 @@ bool RasterHasAvx2();
 #define QUOR_RASTER_AVX2 0
 #endif
 #define QUOR_RASTER_INLINE inline __attribute__((always_inline))
+
+// The hardware prefetcher follows a row, but not the jump to the next one:
+// the fast spans touch the next row's cache lines (the same columns,
+// `texels` and `pixels` bytes on) as they go through their own, so that row
+// is in the cache when its turn comes. 0 where there is no next row.
+struct RowsAhead {
+  std::size_t texels = 0;
+  std::size_t pixels = 0;
+};
+
+// Once per 64 bytes of the span: from `at`, a multiple of 64.
+QUOR_RASTER_INLINE void PrefetchAhead(const std::uint8_t* texels, const std::uint8_t* pixels, std::size_t at,
+                                      const RowsAhead& ahead) {
+  __builtin_prefetch(texels + at + ahead.texels);
+  __builtin_prefetch(pixels + at + ahead.pixels);
+}
 
 }  // namespace QuorD3D11::Raster

@@ -112,10 +112,9 @@ void ShadeInsideLinear(const SetupTriangle& t, const TextureSampler& sampler, co
   FilterChannelsBaseline(q, count, t.color16, bgra, out);
 }
 
-void ShadeTextureAffine(const SetupTriangle& t, const TextureSampler& sampler, std::int32_t x0, std::int32_t y,
+void ShadeTextureAffine(const SetupTriangle& t, const TextureSampler& sampler, const TexelSpan& span,
                         std::uint32_t count, SpanScratch& scratch) {
   SpanColors& out = scratch.colors;
-  const TexelSpan span = TexelStepping(t, sampler, x0, y);
   const Surface& surface = *sampler.Source();
   const bool rgba8 = surface.format == Format::R8G8B8A8Unorm || surface.format == Format::R8G8B8A8Typeless;
   const bool bgra8 = surface.format == Format::B8G8R8A8Unorm || surface.format == Format::B8G8R8A8Typeless;
@@ -179,9 +178,17 @@ void ShadeSpan(const SetupTriangle& t, QuorShaderPrograms::Program program, cons
                std::int32_t x0, std::int32_t y, std::uint32_t count, SpanScratch& scratch) {
   switch (t.mode) {
     case ShadeMode::Color: ShadeColor(t, count, scratch.colors); return;
-    case ShadeMode::TextureAffine: ShadeTextureAffine(t, sampler, x0, y, count, scratch); return;
+    case ShadeMode::TextureAffine: ShadeTextureAffine(t, sampler, TexelStepping(t, sampler, x0, y), count, scratch); return;
     case ShadeMode::Generic: ShadeGeneric(t, program, sampler, x0, y, count, scratch.colors); return;
   }
+}
+
+void ShadeSpanPart(const SetupTriangle& t, const TextureSampler& sampler, std::int32_t x0, std::int32_t y,
+                   std::uint32_t first, std::uint32_t count, SpanScratch& scratch) {
+  TexelSpan span = TexelStepping(t, sampler, x0, y);
+  span.s += span.ds * first;
+  span.t += span.dt * first;
+  ShadeTextureAffine(t, sampler, span, count, scratch);
 }
 
 }  // namespace QuorD3D11::Raster

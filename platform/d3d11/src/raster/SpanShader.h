@@ -28,4 +28,10 @@ inline std::int64_t TexelAt(std::int64_t start, std::int64_t step, std::int64_t 
 void ShadeSpan(const SetupTriangle& triangle, QuorShaderPrograms::Program program, const TextureSampler& sampler,
                std::int32_t x0, std::int32_t y, std::uint32_t count, SpanScratch& scratch);
 
+// Pixels [first, first + count) of the span of a TextureAffine triangle that
+// starts at x0, into scratch.colors from index 0. The texel coordinates step
+// from x0, so the pixels are those of the whole span shaded at once.
+void ShadeSpanPart(const SetupTriangle& triangle, const TextureSampler& sampler, std::int32_t x0, std::int32_t y,
+                   std::uint32_t first, std::uint32_t count, SpanScratch& scratch);
+
 }  // namespace QuorD3D11::Raster

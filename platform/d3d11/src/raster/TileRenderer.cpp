@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "DirectSpan.h"
+#include "FilteredSpan.h"
 #include "SpanShader.h"
 
 namespace QuorD3D11::Raster {
@@ -22,12 +23,45 @@ bool CopySpan(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std
   const Surface& source = *sampler.Source();
   const Surface& target = plan.Target();
   const std::size_t bpp = plan.Merger().BytesPerPixel();
-  // memmove: a texture bound as its own target overlaps (undefined in
-  // Direct3D, but never a fault here).
-  std::memmove(target.data + static_cast<std::size_t>(y) * target.rowPitch + static_cast<std::size_t>(x0) * bpp,
-               source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * bpp,
-               count * bpp);
+  std::uint8_t* to = target.data + static_cast<std::size_t>(y) * target.rowPitch + static_cast<std::size_t>(x0) * bpp;
+  const std::uint8_t* from =
+      source.data + static_cast<std::size_t>(row) * source.rowPitch + static_cast<std::size_t>(column) * bpp;
+  const std::size_t bytes = count * bpp;
+  const auto at = reinterpret_cast<std::uintptr_t>(to);
+  const auto in = reinterpret_cast<std::uintptr_t>(from);
+  if (at < in + bytes && in < at + bytes) {
+    // memmove: a texture bound as its own target overlaps (undefined in
+    // Direct3D, but never a fault here).
+    std::memmove(to, from, bytes);
+    return true;
+  }
+  // In pieces, each with the next row's lines of its columns (RowsAhead).
+  RowsAhead ahead;
+  ahead.texels = row + 1 < source.height ? source.rowPitch : 0;
+  ahead.pixels = static_cast<std::uint32_t>(y) + 1 < target.height ? target.rowPitch : 0;
+  constexpr std::size_t Piece = 1024;
+  for (std::size_t done = 0; done < bytes; done += Piece) {
+    const std::size_t n = bytes - done < Piece ? bytes - done : Piece;
+    for (std::size_t line = 0; line < n; line += 64) {
+      PrefetchAhead(from + done, to + done, line, ahead);
+    }
+    std::memcpy(to + done, from + done, n);
+  }
   return true;
+}
+
+// The pixels of a span on either side of those FilteredSpan drew (at a
+// clamped or wrapped texture edge), the general way.
+void ShadeParts(const DrawPlan& plan, const SetupTriangle& t, std::int32_t x0, std::int32_t y, std::uint32_t count,
+                const PixelRange& done, SpanScratch& scratch) {
+  const PixelRange parts[2] = {{0, done.begin}, {done.end, count}};
+  for (const PixelRange& part : parts) {
+    if (part.begin == part.end) {
+      continue;
+    }
+    ShadeSpanPart(t, plan.Sampler(), x0, y, part.begin, part.end - part.begin, scratch);
+    plan.Merger().WriteSpan(x0 + static_cast<std::int32_t>(part.begin), y, part.end - part.begin, scratch);
+  }
 }
 
 }  // namespace
@@ -60,6 +94,14 @@ void RenderTile(const DrawPlan& plan, const Rect& tile, DrawStats& stats) {
           continue;
         }
         stats.shadedPixels += count;
+        if (t.direct) {
+          const PixelRange done = FilteredSpan(plan, t, x0, y, count, *scratch);
+          if (done.begin != done.end) {
+            stats.filteredPixels += done.end - done.begin;
+            ShadeParts(plan, t, x0, y, count, done, *scratch);
+            continue;
+          }
+        }
         ShadeSpan(t, plan.PixelProgram(), plan.Sampler(), x0, y, count, *scratch);
         plan.Merger().WriteSpan(x0, y, count, *scratch);
       }

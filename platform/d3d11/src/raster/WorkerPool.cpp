@@ -1,6 +1,7 @@
 #include "WorkerPool.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +18,16 @@ unsigned ConfiguredThreads() {
       return static_cast<unsigned>(value);
     }
   }
-  const unsigned cores = std::thread::hardware_concurrency();
+  // The cores this process may run on, not the machine's: more threads than
+  // that only take turns, and a tile whose thread waits for its turn holds
+  // the whole draw up.
+  unsigned cores = std::thread::hardware_concurrency();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    cores = count > 0 ? static_cast<unsigned>(count) : cores;
+  }
   return std::clamp(cores, 1u, 8u);
 }
 

@@ -27,7 +27,7 @@ class WorkerPool {
   using Task = std::function<void(std::uint32_t)>;
 
   // The process's pool: QUOR_D3D11_RASTER_THREADS threads in all (the caller
-  // counts as one), by default the machine's cores up to 8.
+  // counts as one), by default the cores the process may run on, up to 8.
   static WorkerPool& Instance();
 
   explicit WorkerPool(unsigned threads);
