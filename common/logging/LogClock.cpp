@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "common/logging/CarriedClock.h"
+
 #if defined(__x86_64__)
 #include <cpuid.h>
 #include <x86intrin.h>

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/logging/CarriedClock.h"
 #include "common/logging/LogClock.h"
 #include "common/platform/ThreadName.h"
 
