@@ -272,6 +272,37 @@ TEST(SharedTexture, APartialWriteAfterAFlushKeepsWhatWasLastPublished) {
   }
 }
 
+// Two texture objects of one surface on one device write in turn before a
+// flush, as one resource would take both writes: the second's first write
+// joins the first's in the back buffer instead of copying the front over them.
+TEST(SharedTexture, TwoObjectsOfOneSurfaceKeepEachOthersUnflushedWrites) {
+  DeviceAndContext writer, reader;
+  CreateDevice(writer);
+  CreateDevice(reader);
+  std::uint32_t handle = 0;
+  ComPtr<ID3D11Texture2D> texture = CreateShared(writer.device.get(), &handle);
+  ComPtr<ID3D11Texture2D> again, read;
+  ASSERT_EQ(writer.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(again.put())), S_OK);
+  ASSERT_EQ(reader.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(read.put())), S_OK);
+  constexpr UINT kPitch = kWidth * 4;
+  std::vector<std::uint8_t> expected = Pattern(kPitch * kHeight, 1);
+  writer.context->UpdateSubresource(texture.get(), 0, nullptr, expected.data(), kPitch, 0);
+  writer.context->Flush();
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    ID3D11Texture2D* order[] = {frame == 0 ? texture.get() : again.get(), frame == 0 ? again.get() : texture.get()};
+    for (UINT i = 0; i < 2; ++i) {
+      const std::vector<std::uint8_t> row = Pattern(kPitch, static_cast<std::uint8_t>(90 + 10 * frame + i));
+      const UINT y = 3 + 4 * static_cast<UINT>(frame) + i;
+      const D3D11_BOX box{0, y, 0, kWidth, y + 1, 1};
+      writer.context->UpdateSubresource(order[i], 0, &box, row.data(), kPitch, 0);
+      std::memcpy(expected.data() + std::size_t{y} * kPitch, row.data(), kPitch);
+    }
+    writer.context->Flush();
+    EXPECT_EQ(ReadBack(reader.device.get(), reader.context.get(), read.get(), kPitch, kHeight), expected);
+  }
+}
+
 // The child: keeps flipping the width in the header of the surface named by
 // its argument between the good value and one its rows have no room for,
 // like a damaged or hostile peer, until it is killed.

@@ -40,10 +40,10 @@ struct SharedSurfaceHeader {
   std::uint32_t publishCount;
   std::uint32_t front;        // the buffer other holders read (its low bit)
   std::uint32_t bufferCount;  // 2
-  // The publish count when the back buffer last equalled the front one, or
-  // was taken over whole by a writer (SharedSurface::backSince).
+  // The publish count when a writer last brought the back buffer up to
+  // date or took it over whole, and that writer's pid (SharedSurface::backSince).
   std::uint32_t backSince;
-  std::uint32_t reserved;
+  std::uint32_t backWriterPid;
 };
 static_assert(sizeof(SharedSurfaceHeader) == 64);
 
@@ -88,10 +88,11 @@ class SharedSurface {
   // the buffers changed since it last looked.
   std::atomic_ref<std::uint32_t> publishes() const { return word(&SharedSurfaceHeader::publishCount); }
   std::atomic_ref<std::uint32_t> front() const { return word(&SharedSurfaceHeader::front); }
-  // Equal to publishes() while the back buffer holds the front's rows or a
-  // writer's unflushed ones: a writer then writes it without copying the
-  // front in first.
+  // Equal to publishes() while a writer of the process backWriter() names
+  // has unflushed writes in the back buffer: another writer of that process
+  // then joins them rather than copy the front over them.
   std::atomic_ref<std::uint32_t> backSince() const { return word(&SharedSurfaceHeader::backSince); }
+  std::atomic_ref<std::uint32_t> backWriter() const { return word(&SharedSurfaceHeader::backWriterPid); }
 
  private:
   std::atomic_ref<std::uint32_t> word(std::uint32_t SharedSurfaceHeader::*field) const {

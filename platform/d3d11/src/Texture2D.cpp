@@ -1,5 +1,7 @@
 #include "Texture2D.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "Device.h"
@@ -46,11 +48,15 @@ std::uint8_t* Texture2D::writeData(UINT index, bool whole, bool* record) {
     const std::uint32_t front = surface->frontIndex();
     back_ = front ^ 1;
     // The back holds the rows from before the last publish, unless another
-    // writer of this surface already brought it up to date and writes it.
+    // writer of this surface in this process already brought it up to date
+    // and has not flushed yet. (One of another process, perhaps killed half
+    // way, leaves nothing to join.)
     const std::uint32_t published = surface->publishes().load(std::memory_order_acquire);
-    if (!whole && surface->backSince().load(std::memory_order_acquire) != published) {
-      SharedCopy(surface->rows(back_), surface->rows(front), storage_->subresource(0).size());
-    }
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    const bool joined = surface->backSince().load(std::memory_order_acquire) == published &&
+                        surface->backWriter().load(std::memory_order_relaxed) == pid;
+    if (!whole && !joined) SharedCopy(surface->rows(back_), surface->rows(front), storage_->subresource(0).size());
+    surface->backWriter().store(pid, std::memory_order_relaxed);
     surface->backSince().store(published, std::memory_order_release);
     staged_ = true;
   }
