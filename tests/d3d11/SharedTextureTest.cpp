@@ -33,9 +33,10 @@ std::uint32_t HandleValue(HANDLE handle) { return static_cast<std::uint32_t>(rei
 
 HANDLE AsHandle(std::uint32_t value) { return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value)); }
 
-ComPtr<ID3D11Texture2D> CreateShared(ID3D11Device* device, std::uint32_t* handle) {
+ComPtr<ID3D11Texture2D> CreateShared(ID3D11Device* device, std::uint32_t* handle, UINT width = kWidth,
+                                     UINT height = kHeight) {
   const D3D11_TEXTURE2D_DESC desc =
-      TextureDesc(kWidth, kHeight, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
+      TextureDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
                   D3D11_RESOURCE_MISC_SHARED);
   ComPtr<ID3D11Texture2D> texture;
   EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, texture.put()), S_OK);
@@ -228,18 +229,11 @@ TEST(SharedTexture, APartialWriteAfterAFlushKeepsWhatWasLastPublished) {
     CreateDevice(first);
     CreateDevice(second);
     CreateDevice(reader);
-    const D3D11_TEXTURE2D_DESC desc = TextureDesc(size, size, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                                  D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
-                                                  D3D11_RESOURCE_MISC_SHARED);
-    ComPtr<ID3D11Texture2D> texture;
-    ASSERT_EQ(first.device->CreateTexture2D(&desc, nullptr, texture.put()), S_OK);
-    ComPtr<IDXGIResource> resource;
-    ASSERT_EQ(texture->QueryInterface(IID_PPV_ARGS(resource.put())), S_OK);
-    HANDLE handle = nullptr;
-    ASSERT_EQ(resource->GetSharedHandle(&handle), S_OK);
+    std::uint32_t handle = 0;
+    ComPtr<ID3D11Texture2D> texture = CreateShared(first.device.get(), &handle, size, size);
     ComPtr<ID3D11Texture2D> other, read;
-    ASSERT_EQ(second.device->OpenSharedResource(handle, IID_PPV_ARGS(other.put())), S_OK);
-    ASSERT_EQ(reader.device->OpenSharedResource(handle, IID_PPV_ARGS(read.put())), S_OK);
+    ASSERT_EQ(second.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(other.put())), S_OK);
+    ASSERT_EQ(reader.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(read.put())), S_OK);
     const UINT pitch = size * 4;
     std::vector<std::uint8_t> expected = Pattern(std::size_t{pitch} * size, 3);
     first.context->UpdateSubresource(texture.get(), 0, nullptr, expected.data(), pitch, 0);
