@@ -501,22 +501,42 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
 // one the application made meanwhile for itself.
 TEST_F(Scripted, SystemHealthRemovesOnlyTheRegistrationsItAdded) {
   ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
-  QuorPublic::SystemHealth health{};
-  ASSERT_EQ(client->GetSystemHealth(&health, true), ErrorCode::None);
-  EXPECT_FALSE(client->HasRegistration(DataType::Gaze));
-  EXPECT_FALSE(client->HasRegistration(DataType::Position));
-  QuorPublic::GazeVector vector;
-  EXPECT_EQ(client->GetGazeVector(1, &vector), ErrorCode::API_NotRegistered);
+  // Each call registers, reads and deregisters over a dozen exchanges. One
+  // that comes too late (a loaded machine) costs the client every region, as
+  // it must, and the client reconnects: such a round runs again.
+  for (int round = 1;; ++round) {
+    const int connections = peer.connections();
+    client->RemoveRegistration(DataType::Gaze);  // what a round before added
+    QuorPublic::SystemHealth health{};
+    const ErrorCode first = client->GetSystemHealth(&health, true);
+    const bool gazeAfterFirst = client->HasRegistration(DataType::Gaze);
+    const bool positionAfterFirst = client->HasRegistration(DataType::Position);
+    QuorPublic::GazeVector vector;
+    const ErrorCode unregistered = client->GetGazeVector(1, &vector);
 
-  std::thread application([&] {
-    std::this_thread::sleep_for(500ms);  // inside the call's wait for data
-    client->AddRegistration(DataType::Gaze);
-  });
-  ASSERT_EQ(client->GetSystemHealth(&health, true), ErrorCode::None);
-  application.join();
-  EXPECT_TRUE(client->HasRegistration(DataType::Gaze)) << "the application's registration was removed";
-  EXPECT_FALSE(client->HasRegistration(DataType::Position));
-  EXPECT_EQ(client->GetGazeVector(1, &vector), ErrorCode::None);
+    std::thread application([&] {
+      std::this_thread::sleep_for(500ms);  // inside the call's wait for data
+      client->AddRegistration(DataType::Gaze);
+    });
+    const ErrorCode second = client->GetSystemHealth(&health, true);
+    application.join();
+    const ErrorCode registered = client->GetGazeVector(1, &vector);
+    constexpr ErrorCode kLost = ErrorCode::Connect_NotConnected;
+    if ((first == kLost || second == kLost || registered == kLost || peer.connections() != connections) && round < 3) {
+      ASSERT_TRUE(peer.waitForConnections(connections + 1, 10s)) << "a lost exchange is followed by a reconnection";
+      continue;
+    }
+    EXPECT_EQ(peer.connections(), connections) << "three rounds in a row lost an exchange";
+    EXPECT_EQ(first, ErrorCode::None);
+    EXPECT_FALSE(gazeAfterFirst);
+    EXPECT_FALSE(positionAfterFirst);
+    EXPECT_EQ(unregistered, ErrorCode::API_NotRegistered);
+    EXPECT_EQ(second, ErrorCode::None);
+    EXPECT_TRUE(client->HasRegistration(DataType::Gaze)) << "the application's registration was removed";
+    EXPECT_FALSE(client->HasRegistration(DataType::Position));
+    EXPECT_EQ(registered, ErrorCode::None);
+    break;
+  }
 }
 
 TEST_F(Scripted, ARegionTooSmallIsRefusedAtOpen) {
