@@ -328,17 +328,23 @@ TEST_F(CompositorClientTest, NotCurrentHeartbeatLeadsToReannouncedLayers) {
     ASSERT_TRUE(Eventually([&] { return client->isConnected(); }));
     // Cleared just after the connected flag is set.
     EXPECT_TRUE(Eventually([&] { return client->status() == ErrorCode::None; }));
-    if (logs.count("heartbeat error", 'E') != 0 && round < 3) continue;
+    const bool adapterKnown = client->compositorAdapter().has_value();
     std::vector<std::string> reannounced;
     const auto all = peer.requests();
     for (size_t i = before; i < all.size(); ++i) {
       if (IsLayerRequest(all[i])) reannounced.push_back(all[i].clientguid());
     }
+    const int exists = logs.count("Layer already exists within compositor.", 'D');
+    const int readded = logs.count("Re-adding layer for pid " + std::to_string(GetCurrentProcessId()) + ": " + guids[1], 'D');
+    const int errors = logs.count("heartbeat error", 'E');
+    // A heartbeat lost meanwhile sets the status before its loss handling
+    // forgets the adapter: read after everything above, it tells.
+    if ((errors != 0 || client->status() != ErrorCode::None) && round < 3) continue;
     EXPECT_EQ(reannounced, guids);
-    EXPECT_EQ(logs.count("Layer already exists within compositor.", 'D'), 1);
-    EXPECT_EQ(logs.count("Re-adding layer for pid " + std::to_string(GetCurrentProcessId()) + ": " + guids[1], 'D'), 1);
-    EXPECT_EQ(logs.count("heartbeat error", 'E'), 0);
-    EXPECT_TRUE(client->compositorAdapter().has_value());
+    EXPECT_EQ(exists, 1);
+    EXPECT_EQ(readded, 1);
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(adapterKnown);
     break;
   }
 }
