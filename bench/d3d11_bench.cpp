@@ -15,9 +15,11 @@
 //   most 8x);
 // - the copy path from an HDR host's R16G16B16A16_FLOAT eye, against a memcpy
 //   of its 8-byte texels (goal: at most 3x).
-// The shared render texture holds the draw's writes until the fence's flush
-// publishes them to the other devices, as on Direct3D 11: that publishing is
-// part of every figure.
+// The shared render texture holds the draw's writes in its back buffer until
+// the fence's flush publishes them to the other devices, as on Direct3D 11;
+// the draw does not tell the device it covers the whole target, so the
+// first write after a flush copies the published image into the back buffer
+// first: that copy is part of every figure.
 // QUOR_D3D11_RASTER_THREADS sets the rasteriser's threads (default: the cores,
 // up to 8).
 #include <benchmark/benchmark.h>

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "headset/ClientHeadset.h"
 #include "ipc/contracts/RuntimeRecords.h"
 #include "headset/SharedDataMap.h"
+#include "headset/WantedTypes.h"
 #include "ipc/RemoteRequester.h"
 #include "ipc/SyncSignal.h"
 #include "src/RuntimeCommon/QuorRPC.pb.h"
@@ -28,7 +28,7 @@ struct HeartbeatSharedData;
 
 class ClientHeadsetImpl final : public ClientHeadset {
  public:
-  using WantedSet = Exclusive<std::set<DataType>>;
+  using WantedSet = Exclusive<WantedTypes>;
 
   ClientHeadsetImpl();
   ~ClientHeadsetImpl() override;
@@ -178,7 +178,10 @@ class ClientHeadsetImpl final : public ClientHeadset {
   // Serialises registration passes: between the heartbeat mutex and the
   // wanted-set lock in the lock order, and never taken by a read.
   std::mutex passMutex_;
-  WantedSet wanted_;
+  // The wanted set as bits (WantedTypes::Bit), renewed under the
+  // wanted-set lock; read without it by the pose read.
+  std::atomic<uint32_t> wantedBits_{0};
+  WantedSet wanted_{wantedBits_};
   // Bits of the wanted types that only a temporary registration holds;
   // changed only under the wanted-set lock.
   std::atomic<uint32_t> temporary_{0};

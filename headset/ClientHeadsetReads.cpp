@@ -40,15 +40,14 @@ ErrorCode ClientHeadsetImpl::readMetrics(MetricsRecord& out) {
 
 ErrorCode ClientHeadsetImpl::readPose(PoseRecord& out, bool checkRegistration) {
   if (!initialised()) return ErrorCode::API_InitNotCalled;
-  bool wantPosition, wantOrientation;
-  {
-    auto wanted = wanted_.lock();
-    wantPosition = wanted->count(DataType::Position) != 0;
-    wantOrientation = wanted->count(DataType::Orientation) != 0;
-  }
+  // The render thread reads the pose every frame: one load of the wanted
+  // set's bits in the place of taking and letting go of its lock, which
+  // cost about as much as the copy of the record.
+  const uint32_t wanted = wantedBits_.load(std::memory_order_acquire);
+  const bool wantPosition = (wanted & WantedTypes::Bit(DataType::Position)) != 0;
+  const bool wantOrientation = (wanted & WantedTypes::Bit(DataType::Orientation)) != 0;
   if (checkRegistration && !wantPosition && !wantOrientation) return ErrorCode::API_NotRegistered;
-  if (!sharedData_.read(DataType::Position, &out, sizeof out) &&
-      !sharedData_.read(DataType::Orientation, &out, sizeof out)) {
+  if (!sharedData_.readFirst(DataType::Position, DataType::Orientation, &out, sizeof out)) {
     return ErrorCode::Connect_NotConnected;
   }
   PoseEntry& headset = out.entries[0];

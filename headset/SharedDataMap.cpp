@@ -71,6 +71,17 @@ bool SharedDataMap::read(DataType type, void* destination, size_t size) {
   return true;
 }
 
+Optional<DataType> SharedDataMap::readFirst(DataType first, DataType second, void* destination, size_t size) {
+  auto regions = regions_.lock();
+  auto found = regions->find(first);
+  if (found == regions->end()) found = regions->find(second);
+  if (found == regions->end()) return {};
+  const ConstSharedMemory& region = *found->second;
+  region.CheckSize(size, region.size());
+  std::memcpy(destination, region.view().data(), size);
+  return found->first;
+}
+
 namespace {
 
 uint64_t LoadStamp(const std::byte* where) {

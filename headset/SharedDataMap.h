@@ -29,6 +29,9 @@ class SharedDataMap {
   // Copies `size` bytes from the start of the region into `destination`.
   // False when no region of the type is open; throws when it is too small.
   bool read(DataType type, void* destination, size_t size);
+  // The same for the first of two types that has a region open, under one
+  // taking of the lock: the type read, or empty when neither is open.
+  Optional<DataType> readFirst(DataType first, DataType second, void* destination, size_t size);
 
   // The same for an image record, framed by a stamp at its start and a copy
   // in its last 8 bytes, which its writer renews one after the other around

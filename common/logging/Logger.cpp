@@ -10,6 +10,7 @@
 
 #include "common/Version.h"
 #include "common/config/Config.h"
+#include "common/logging/LogClock.h"
 #include "common/logging/LogRecord.h"
 #include "common/logging/SideLog.h"
 #include "common/platform/Paths.h"
@@ -26,14 +27,6 @@ thread_local Logger* tCreatingLogger = nullptr;
 
 constexpr int kSenderLingerMs = 500;
 constexpr auto kTeardownGrace = std::chrono::milliseconds(20);
-
-// Microseconds since 1970-01-01 UTC, through the 100 ns ticks of the
-// system's file time.
-uint64_t NowMicros() {
-  auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::system_clock::now().time_since_epoch()).count() / 100;
-  return ticks > 0 ? static_cast<uint64_t>(ticks) / 10 : 0;
-}
 
 struct CreationScope {
   explicit CreationScope(Logger* logger) { tCreatingLogger = logger; }
@@ -97,7 +90,7 @@ Logger::Logger() {
 }
 
 void Logger::write(LogLevel level, const std::string& text) {
-  uint64_t micros = NowMicros();
+  const uint64_t micros = LogClock::NowMicros();
   if (text.empty()) return;
   if (level == LogLevel::Perf) return SideLog::perf().append(text);
   if (level == LogLevel::Research) return SideLog::research().append(text);

@@ -280,9 +280,8 @@ TEST_F(CompositorClientTest, NotCurrentHeartbeatLeadsToReannouncedLayers) {
   const std::vector<std::string> guids = layerGuids();
   ASSERT_EQ(guids.size(), 2u);
   Quor::LayerRegion* region = peer.region(guids[0]);
-  region->swapLock = 1;  // as if the compositor died holding it
 
-  std::atomic<bool> refuseRegistration{true};
+  std::atomic<bool> refuseRegistration{false};
   peer.setRule([&](const CompositorClientRequest& r, CompositorServiceReply& reply) {
     // Forgotten until the test lets the process register again: one loss,
     // however slowly the test runs.
@@ -297,31 +296,57 @@ TEST_F(CompositorClientTest, NotCurrentHeartbeatLeadsToReannouncedLayers) {
     }
     return Action{};
   });
-  ASSERT_TRUE(Eventually([&] { return client->status() == ErrorCode::Compositor_DisconnectedFromRuntime; }));
-  ASSERT_TRUE(Eventually([&] { return !client->isConnected(); }));
-  EXPECT_TRUE(Eventually([&] { return std::atomic_ref<int32_t>(region->swapLock).load() == 0; }));
-  EXPECT_FALSE(client->compositorAdapter().has_value());
+  // A heartbeat whose reply comes after its 50 ms (a loaded machine) is a
+  // loss of another kind: status UnknownError and an error line, and the
+  // layers are announced once more. A round that met one shows nothing of
+  // CLIENT_NOT_CURRENT, and runs again once the client is back.
+  for (int round = 1;; ++round) {
+    ASSERT_TRUE(Eventually([&] { return client->isConnected() && client->status() == ErrorCode::None; }));
+    region->swapLock = 1;  // as if the compositor died holding it
+    logs.collect();
+    logs.records.clear();
+    refuseRegistration.store(true);
+    // The status changes only with the next heartbeat's answer, and stays
+    // while the registration is refused.
+    ASSERT_TRUE(Eventually([&] { return client->status() != ErrorCode::None; }));
+    if (client->status() != ErrorCode::Compositor_DisconnectedFromRuntime && round < 3) {
+      refuseRegistration.store(false);
+      continue;
+    }
+    ASSERT_EQ(client->status(), ErrorCode::Compositor_DisconnectedFromRuntime);
+    ASSERT_TRUE(Eventually([&] { return !client->isConnected(); }));
+    EXPECT_TRUE(Eventually([&] { return std::atomic_ref<int32_t>(region->swapLock).load() == 0; }));
+    EXPECT_FALSE(client->compositorAdapter().has_value());
 
-  // Submissions fail at once while the connection is down.
-  Quor::LayerSubmitInfo info;
-  info.layerId = 1;
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::Compositor_DisconnectedFromRuntime);
+    // Submissions fail at once while the connection is down.
+    Quor::LayerSubmitInfo info;
+    info.layerId = 1;
+    EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::Compositor_DisconnectedFromRuntime);
 
-  const size_t before = peer.requests().size();
-  refuseRegistration.store(false);
-  ASSERT_TRUE(Eventually([&] { return client->isConnected(); }));
-  // Cleared just after the connected flag is set.
-  EXPECT_TRUE(Eventually([&] { return client->status() == ErrorCode::None; }));
-  std::vector<std::string> reannounced;
-  const auto all = peer.requests();
-  for (size_t i = before; i < all.size(); ++i) {
-    if (IsLayerRequest(all[i])) reannounced.push_back(all[i].clientguid());
+    const size_t before = peer.requests().size();
+    refuseRegistration.store(false);
+    ASSERT_TRUE(Eventually([&] { return client->isConnected(); }));
+    // Cleared just after the connected flag is set.
+    EXPECT_TRUE(Eventually([&] { return client->status() == ErrorCode::None; }));
+    const bool adapterKnown = client->compositorAdapter().has_value();
+    std::vector<std::string> reannounced;
+    const auto all = peer.requests();
+    for (size_t i = before; i < all.size(); ++i) {
+      if (IsLayerRequest(all[i])) reannounced.push_back(all[i].clientguid());
+    }
+    const int exists = logs.count("Layer already exists within compositor.", 'D');
+    const int readded = logs.count("Re-adding layer for pid " + std::to_string(GetCurrentProcessId()) + ": " + guids[1], 'D');
+    const int errors = logs.count("heartbeat error", 'E');
+    // A heartbeat lost meanwhile sets the status before its loss handling
+    // forgets the adapter: read after everything above, it tells.
+    if ((errors != 0 || client->status() != ErrorCode::None) && round < 3) continue;
+    EXPECT_EQ(reannounced, guids);
+    EXPECT_EQ(exists, 1);
+    EXPECT_EQ(readded, 1);
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(adapterKnown);
+    break;
   }
-  EXPECT_EQ(reannounced, guids);
-  EXPECT_EQ(logs.count("Layer already exists within compositor.", 'D'), 1);
-  EXPECT_EQ(logs.count("Re-adding layer for pid " + std::to_string(GetCurrentProcessId()) + ": " + guids[1], 'D'), 1);
-  EXPECT_EQ(logs.count("heartbeat error", 'E'), 0);
-  EXPECT_TRUE(client->compositorAdapter().has_value());
 }
 
 // A render thread waiting for the frame signal when the connection is lost

@@ -231,8 +231,15 @@ TEST_P(DamagedRegion, HealsAsALostConnection) {
     if (code != ErrorCode::None) std::this_thread::sleep_for(5ms);
   }
   ASSERT_TRUE(flowing);
-  EXPECT_GT(peer.count(Quor::NEW_CLIENT, false), registrations);
-  EXPECT_GT(peer.count(Quor::NEW_CLIENT, true), announcements);
+  // The loss handling frees the region before the heartbeat registers the
+  // client and announces its layers again: a frame can flow in between.
+  bool reannounced = false;
+  for (const auto until = std::chrono::steady_clock::now() + 5s; !reannounced && std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(10ms)) {
+    reannounced = peer.count(Quor::NEW_CLIENT, false) > registrations && peer.count(Quor::NEW_CLIENT, true) > announcements;
+  }
+  EXPECT_TRUE(reannounced) << "registrations " << peer.count(Quor::NEW_CLIENT, false) << " (before " << registrations
+                           << "), announcements " << peer.count(Quor::NEW_CLIENT, true) << " (before " << announcements << ")";
   EXPECT_EQ(CountLogs("handed over no frame for 1000 ms", 'E'), 1);
   // And they keep flowing.
   for (int i = 0; i < 3; ++i) {

@@ -2,6 +2,7 @@
 // record whose behaviour the static layout checks cannot cover.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -93,8 +94,6 @@ TEST(SwapLock, FlipWaitsForTheHolder) {
 // Locks that are all held for ever share one limit per flip: the render
 // thread's call stays bounded however many layers it flips.
 TEST(SwapLock, HeldLocksShareOneLimit) {
-  // Eight layers: limits of their own would add up to 1200 ms, far from the
-  // one 150 ms limit even on a loaded machine.
   alignas(8) static Quor::LayerRegion regions[8]{};
   std::vector<std::shared_ptr<Quor::ClientLayerInfo>> layers;
   for (auto& region : regions) {
@@ -104,18 +103,28 @@ TEST(SwapLock, HeldLocksShareOneLimit) {
     layers.push_back(layer);
   }
   // The logger starts at its first line (its socket, its threads): started
-  // here, so the time measured is the flip's alone, which a sanitizer build
-  // on a loaded machine otherwise stretched past the bound.
+  // here, so that the warnings below go out on a connected socket.
   Quor::LogStream(Quor::LogLevel::Debug, "swap lock test");
   QuorTest::LogCapture::instance().collect();
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Quor::swapBuffers(layers).size(), 8u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms);  // one limit is 150 ms
   for (const auto& region : regions) {
     EXPECT_EQ(region.writeIndex, 0);
     EXPECT_EQ(region.swapLock, 1);
   }
-  EXPECT_EQ(QuorTest::LogCapture::instance().count("frame dropped", 'W'), 8);
+  // The first layer waits out the limit; the other seven, past the deadline,
+  // give up at once, each with its warning. Limits of their own would put
+  // 150 ms between consecutive warnings, 1050 ms from the first to the last.
+  // Timed from the warnings, not around the call: the first lock's last sleep
+  // and the first trace hook's set-up are no part of it, and a sanitizer
+  // build on a loaded machine stretched those past a bound on the whole call.
+  std::vector<int64_t> warnings;
+  for (const auto& record : QuorTest::LogCapture::instance().collectUntil("frame dropped", 'W')) {
+    if (record.level == 'W' && record.text.find("frame dropped") != std::string::npos) warnings.push_back(record.micros);
+  }
+  ASSERT_EQ(warnings.size(), 8u);
+  ASSERT_GT(warnings.front(), 0);
+  std::sort(warnings.begin(), warnings.end());
+  EXPECT_LT(warnings.back() - warnings.front(), 1050 * 1000 / 2) << "microseconds from the first warning to the last";
 }
 
 }  // namespace

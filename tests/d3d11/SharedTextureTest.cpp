@@ -33,9 +33,10 @@ std::uint32_t HandleValue(HANDLE handle) { return static_cast<std::uint32_t>(rei
 
 HANDLE AsHandle(std::uint32_t value) { return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value)); }
 
-ComPtr<ID3D11Texture2D> CreateShared(ID3D11Device* device, std::uint32_t* handle) {
+ComPtr<ID3D11Texture2D> CreateShared(ID3D11Device* device, std::uint32_t* handle, UINT width = kWidth,
+                                     UINT height = kHeight) {
   const D3D11_TEXTURE2D_DESC desc =
-      TextureDesc(kWidth, kHeight, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
+      TextureDesc(width, height, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
                   D3D11_RESOURCE_MISC_SHARED);
   ComPtr<ID3D11Texture2D> texture;
   EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, texture.put()), S_OK);
@@ -149,25 +150,39 @@ class HandMadeSurface {
   int fd_ = -1;
 };
 
+constexpr std::uint32_t kMagic = 0x54443351;  // "Q3DT"
+
+// The 64-byte header. Two buffers of rows follow it, the second at the
+// first's size rounded up to 64 bytes; `front` names the one holders read.
 std::vector<std::uint8_t> Header(std::uint32_t magic, std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                                 std::uint32_t pitch, std::uint64_t dataSize) {
+                                 std::uint32_t pitch, std::uint64_t dataSize, std::uint32_t version = 2,
+                                 std::uint32_t buffers = 2, std::uint32_t front = 0) {
   std::vector<std::uint8_t> header(64, 0);
-  const std::uint32_t fields[] = {magic, width, height, format, pitch, 1, 64, D3D11_BIND_SHADER_RESOURCE};
+  const std::uint32_t fields[] = {magic, width, height, format, pitch, version, 64, D3D11_BIND_SHADER_RESOURCE};
   std::memcpy(header.data(), fields, sizeof fields);
   std::memcpy(header.data() + 32, &dataSize, 8);
+  const std::uint32_t buffering[] = {front, buffers};
+  std::memcpy(header.data() + 48, buffering, sizeof buffering);
   return header;
 }
+
+std::size_t Stride(std::size_t dataSize) { return (dataSize + 63) / 64 * 64; }
 
 TEST(SharedTexture, TheDocumentedLayoutOpensAndBadHeadersAreRefused) {
   DeviceAndContext d;
   CreateDevice(d);
-  constexpr std::uint32_t kMagic = 0x54443351;  // "Q3DT"
   constexpr std::uint32_t W = 4, H = 2, Pitch = 20;  // padded rows
   const std::uint32_t handle = 0x4D000000u | static_cast<std::uint32_t>(getpid() & 0xFFFFFC);
-  {
-    std::vector<std::uint8_t> bytes = Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, Pitch, Pitch * H);
-    const std::vector<std::uint8_t> rows = Pattern(Pitch * H, 9);
-    bytes.insert(bytes.end(), rows.begin(), rows.end());
+  // Holders read the buffer the header names as the front, whichever it is.
+  for (std::uint32_t front : {0u, 1u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(front);
+    std::vector<std::uint8_t> bytes =
+        Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, Pitch, Pitch * H, 2, 2, front);
+    const std::vector<std::uint8_t> rows = Pattern(Pitch * H, 9), other = Pattern(Pitch * H, 200);
+    bytes.resize(64 + 2 * Stride(Pitch * H), 0);
+    std::memcpy(bytes.data() + 64 + (front & 1) * Stride(Pitch * H), rows.data(), rows.size());
+    std::memcpy(bytes.data() + 64 + (~front & 1) * Stride(Pitch * H), other.data(), other.size());
+    bytes.resize(64 + Stride(Pitch * H) + Pitch * H);  // the last buffer need not be padded
     HandMadeSurface surface(handle, bytes);
     ComPtr<ID3D11Texture2D> texture;
     ASSERT_EQ(d.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(texture.put())), S_OK);
@@ -175,17 +190,24 @@ TEST(SharedTexture, TheDocumentedLayoutOpensAndBadHeadersAreRefused) {
     for (std::uint32_t y = 0; y < H; ++y) expected.insert(expected.end(), &rows[y * Pitch], &rows[y * Pitch + W * 4]);
     EXPECT_EQ(ReadBack(d.device.get(), d.context.get(), texture.get(), W * 4, H), expected);
   }
+  const auto withRows = [](std::vector<std::uint8_t> header, std::size_t bytes) {
+    header.resize(header.size() + bytes, 0);
+    return header;
+  };
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
   } bad[] = {
       {"shorter than a header", std::vector<std::uint8_t>(10, 0x51)},
-      {"wrong magic", Header(kMagic + 1, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 32)},
-      {"zero width", Header(kMagic, 0, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 32)},
-      {"unknown format", Header(kMagic, W, H, 0x7777, 16, 32)},
-      {"row pitch below a row", Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 15, 30)},
+      {"wrong magic", withRows(Header(kMagic + 1, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 32), 96)},
+      {"zero width", withRows(Header(kMagic, 0, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 32), 96)},
+      {"unknown format", withRows(Header(kMagic, W, H, 0x7777, 16, 32), 96)},
+      {"row pitch below a row", withRows(Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 15, 30), 96)},
       {"rows past the end", Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 32)},  // header only
-      {"size that disagrees", Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 1u << 30)},
+      {"second buffer past the end", withRows(Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 32), 95)},
+      {"size that disagrees", withRows(Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 1u << 30), 96)},
+      {"the single-buffered version 1", withRows(Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 32, 1, 0), 96)},
+      {"one buffer", withRows(Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, 16, 32, 2, 1), 96)},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.what);
@@ -193,6 +215,85 @@ TEST(SharedTexture, TheDocumentedLayoutOpensAndBadHeadersAreRefused) {
     ComPtr<ID3D11Texture2D> texture;
     EXPECT_EQ(d.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(texture.put())), E_INVALIDARG);
     EXPECT_FALSE(texture);
+  }
+}
+
+// Each flush publishes a whole image: a write that changes part of the
+// texture after a flush keeps the rest as last published, whoever published
+// it, at a size one core copies and at an eye's size, which the device's
+// threads copy in bands.
+TEST(SharedTexture, APartialWriteAfterAFlushKeepsWhatWasLastPublished) {
+  for (const UINT size : {8u, 1024u}) {
+    SCOPED_TRACE(size);
+    DeviceAndContext first, second, reader;
+    CreateDevice(first);
+    CreateDevice(second);
+    CreateDevice(reader);
+    std::uint32_t handle = 0;
+    ComPtr<ID3D11Texture2D> texture = CreateShared(first.device.get(), &handle, size, size);
+    ComPtr<ID3D11Texture2D> other, read;
+    ASSERT_EQ(second.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(other.put())), S_OK);
+    ASSERT_EQ(reader.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(read.put())), S_OK);
+    const UINT pitch = size * 4;
+    std::vector<std::uint8_t> expected = Pattern(std::size_t{pitch} * size, 3);
+    first.context->UpdateSubresource(texture.get(), 0, nullptr, expected.data(), pitch, 0);
+    first.context->Flush();
+    // Rows 1 and 2 of the first device, then the last row of the second,
+    // then the last but one of the first again: each flushed by its writer.
+    const struct {
+      DeviceAndContext* writer;
+      ID3D11Texture2D* target;
+      UINT row;
+      std::uint8_t seed;
+    } writes[] = {{&first, texture.get(), 1, 40}, {&first, texture.get(), 2, 41},
+                  {&second, other.get(), size - 1, 50}, {&first, texture.get(), size - 2, 60}};
+    for (const auto& w : writes) {
+      const std::vector<std::uint8_t> row = Pattern(pitch, w.seed);
+      const D3D11_BOX box{0, w.row, 0, size, w.row + 1, 1};
+      w.writer->context->UpdateSubresource(w.target, 0, &box, row.data(), pitch, 0);
+      ASSERT_NE(ReadBack(reader.device.get(), reader.context.get(), read.get(), pitch, size), [&] {
+        std::vector<std::uint8_t> next = expected;
+        std::memcpy(next.data() + std::size_t{w.row} * pitch, row.data(), pitch);
+        return next;
+      }()) << "row " << w.row << " seen before its flush";
+      w.writer->context->Flush();
+      std::memcpy(expected.data() + std::size_t{w.row} * pitch, row.data(), pitch);
+      ASSERT_EQ(ReadBack(reader.device.get(), reader.context.get(), read.get(), pitch, size), expected)
+          << "after row " << w.row;
+    }
+    EXPECT_EQ(ReadBack(first.device.get(), first.context.get(), texture.get(), pitch, size), expected);
+    EXPECT_EQ(ReadBack(second.device.get(), second.context.get(), other.get(), pitch, size), expected);
+  }
+}
+
+// Two texture objects of one surface on one device write in turn before a
+// flush, as one resource would take both writes: the second's first write
+// joins the first's in the back buffer instead of copying the front over them.
+TEST(SharedTexture, TwoObjectsOfOneSurfaceKeepEachOthersUnflushedWrites) {
+  DeviceAndContext writer, reader;
+  CreateDevice(writer);
+  CreateDevice(reader);
+  std::uint32_t handle = 0;
+  ComPtr<ID3D11Texture2D> texture = CreateShared(writer.device.get(), &handle);
+  ComPtr<ID3D11Texture2D> again, read;
+  ASSERT_EQ(writer.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(again.put())), S_OK);
+  ASSERT_EQ(reader.device->OpenSharedResource(AsHandle(handle), IID_PPV_ARGS(read.put())), S_OK);
+  constexpr UINT kPitch = kWidth * 4;
+  std::vector<std::uint8_t> expected = Pattern(kPitch * kHeight, 1);
+  writer.context->UpdateSubresource(texture.get(), 0, nullptr, expected.data(), kPitch, 0);
+  writer.context->Flush();
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    ID3D11Texture2D* order[] = {frame == 0 ? texture.get() : again.get(), frame == 0 ? again.get() : texture.get()};
+    for (UINT i = 0; i < 2; ++i) {
+      const std::vector<std::uint8_t> row = Pattern(kPitch, static_cast<std::uint8_t>(90 + 10 * frame + i));
+      const UINT y = 3 + 4 * static_cast<UINT>(frame) + i;
+      const D3D11_BOX box{0, y, 0, kWidth, y + 1, 1};
+      writer.context->UpdateSubresource(order[i], 0, &box, row.data(), kPitch, 0);
+      std::memcpy(expected.data() + std::size_t{y} * kPitch, row.data(), kPitch);
+    }
+    writer.context->Flush();
+    EXPECT_EQ(ReadBack(reader.device.get(), reader.context.get(), read.get(), kPitch, kHeight), expected);
   }
 }
 
@@ -218,11 +319,10 @@ QUOR_TEST_CHILD(FlipHeaderWidth) {
 TEST(SharedTexture, AHeaderChangedWhileItIsOpenedIsUsedAsChecked) {
   DeviceAndContext d;
   CreateDevice(d);
-  constexpr std::uint32_t kMagic = 0x54443351;
   constexpr std::uint32_t W = 4, H = 2, Pitch = 16;
   const std::uint32_t handle = 0x4E000000u | static_cast<std::uint32_t>(getpid() & 0xFFFFFC);
   std::vector<std::uint8_t> bytes = Header(kMagic, W, H, DXGI_FORMAT_R8G8B8A8_UNORM, Pitch, Pitch * H);
-  bytes.resize(bytes.size() + Pitch * H, 0);
+  bytes.resize(bytes.size() + 2 * Stride(Pitch * H), 0);
   HandMadeSurface surface(handle, bytes);
   char hex[16];
   std::snprintf(hex, sizeof hex, "%X", handle);

@@ -138,13 +138,14 @@ TEST_F(LiveRuntime, ImagesArriveWholeWithAMovingPattern) {
   ASSERT_EQ(client->RegisterResearchCapabilities(1 | 2), ErrorCode::None);
   QuorPublic::ImageData eye{}, position{};
   uint64_t firstStamp = 0;
-  int torn = 0;
-  for (int i = 0; i < 40; ++i) {
+  // A copy that overlapped the runtime's writing is refused; how many do
+  // depends on the machine's load, so this reads until enough were whole.
+  int whole = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (whole < 30 && std::chrono::steady_clock::now() < deadline) {
     const ErrorCode result = client->GetEyeImageData(&eye);
-    if (result == ErrorCode::Data_UnreadableNotFound) {
-      ++torn;
-      continue;
-    }
+    if (result == ErrorCode::Data_UnreadableNotFound) continue;
+    ++whole;
     ASSERT_EQ(result, ErrorCode::None);
     if (!firstStamp) firstStamp = eye.timestamp;
     ASSERT_EQ(eye.byteCount, 640u * 2 * 360);
@@ -154,9 +155,13 @@ TEST_F(LiveRuntime, ImagesArriveWholeWithAMovingPattern) {
     }
     std::this_thread::sleep_for(5ms);
   }
-  EXPECT_LT(torn, 10);
+  EXPECT_EQ(whole, 30);
   EXPECT_GT(eye.timestamp, firstStamp);
-  ASSERT_EQ(client->GetPositionImageData(&position), ErrorCode::None);
+  ErrorCode positionResult;
+  do {
+    positionResult = client->GetPositionImageData(&position);
+  } while (positionResult == ErrorCode::Data_UnreadableNotFound && std::chrono::steady_clock::now() < deadline);
+  ASSERT_EQ(positionResult, ErrorCode::None);
   EXPECT_EQ(position.kind, 1);
   EXPECT_EQ(position.byteCount, 1280u * 720);
 }

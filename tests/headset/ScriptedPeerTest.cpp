@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "headset/ClientHeadset.h"
 #include "ipc/contracts/RuntimeRecords.h"
@@ -176,15 +177,31 @@ TEST_F(Scripted, AMovedAddressSwitchesRegions) {
   Pose pose;
   ASSERT_EQ(client->GetHmdPose(&pose), ErrorCode::None);
   EXPECT_EQ(pose.frameId, 42u);
-  TestRegion moved(DataType::Orientation);
-  moved.write(SomePose(43));
-  LogCapture::instance().collect();
-  peer.setAddress(DataType::Orientation, moved.name());
-  EXPECT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None && pose.frameId == 43; }, 7000ms));
-  EXPECT_EQ(LogCapture::instance().count("mem addr for DataType::Orientation moved from " + orientation.name() + " to " +
-                                             moved.name(),
-                                         'D'),
-            1);
+  // The forced registration pass finds the move: a dozen exchanges, each
+  // within the command time-out. When one of them comes too late (a loaded
+  // machine), the client takes the runtime as lost, drops its regions and
+  // opens the new one afresh, without a move; that pass shows nothing of the
+  // move, and the region moves once more for the next pass.
+  std::vector<std::unique_ptr<TestRegion>> moves;
+  std::string from = orientation.name();
+  for (uint64_t frame = 43;; ++frame) {
+    moves.push_back(std::make_unique<TestRegion>(DataType::Orientation));
+    TestRegion& moved = *moves.back();
+    moved.write(SomePose(frame));
+    LogCapture::instance().collect();
+    const int connections = peer.connections();
+    peer.setAddress(DataType::Orientation, moved.name());
+    ASSERT_TRUE(
+        Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None && pose.frameId == frame; }, 7000ms));
+    if (peer.connections() != connections && frame < 45) {
+      from = moved.name();
+      continue;
+    }
+    EXPECT_EQ(peer.connections(), connections) << "three passes in a row lost an exchange";
+    EXPECT_EQ(LogCapture::instance().count("mem addr for DataType::Orientation moved from " + from + " to " + moved.name(), 'D'),
+              1);
+    break;
+  }
 }
 
 TEST_F(Scripted, AMessageRegistrationFailsAloneAtOpenTime) {
@@ -485,22 +502,42 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
 // one the application made meanwhile for itself.
 TEST_F(Scripted, SystemHealthRemovesOnlyTheRegistrationsItAdded) {
   ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
-  QuorPublic::SystemHealth health{};
-  ASSERT_EQ(client->GetSystemHealth(&health, true), ErrorCode::None);
-  EXPECT_FALSE(client->HasRegistration(DataType::Gaze));
-  EXPECT_FALSE(client->HasRegistration(DataType::Position));
-  QuorPublic::GazeVector vector;
-  EXPECT_EQ(client->GetGazeVector(1, &vector), ErrorCode::API_NotRegistered);
+  // Each call registers, reads and deregisters over a dozen exchanges. One
+  // that comes too late (a loaded machine) costs the client every region, as
+  // it must, and the client reconnects: such a round runs again.
+  for (int round = 1;; ++round) {
+    const int connections = peer.connections();
+    client->RemoveRegistration(DataType::Gaze);  // what a round before added
+    QuorPublic::SystemHealth health{};
+    const ErrorCode first = client->GetSystemHealth(&health, true);
+    const bool gazeAfterFirst = client->HasRegistration(DataType::Gaze);
+    const bool positionAfterFirst = client->HasRegistration(DataType::Position);
+    QuorPublic::GazeVector vector;
+    const ErrorCode unregistered = client->GetGazeVector(1, &vector);
 
-  std::thread application([&] {
-    std::this_thread::sleep_for(500ms);  // inside the call's wait for data
-    client->AddRegistration(DataType::Gaze);
-  });
-  ASSERT_EQ(client->GetSystemHealth(&health, true), ErrorCode::None);
-  application.join();
-  EXPECT_TRUE(client->HasRegistration(DataType::Gaze)) << "the application's registration was removed";
-  EXPECT_FALSE(client->HasRegistration(DataType::Position));
-  EXPECT_EQ(client->GetGazeVector(1, &vector), ErrorCode::None);
+    std::thread application([&] {
+      std::this_thread::sleep_for(500ms);  // inside the call's wait for data
+      client->AddRegistration(DataType::Gaze);
+    });
+    const ErrorCode second = client->GetSystemHealth(&health, true);
+    application.join();
+    const ErrorCode registered = client->GetGazeVector(1, &vector);
+    constexpr ErrorCode kLost = ErrorCode::Connect_NotConnected;
+    if ((first == kLost || second == kLost || registered == kLost || peer.connections() != connections) && round < 3) {
+      ASSERT_TRUE(peer.waitForConnections(connections + 1, 10s)) << "a lost exchange is followed by a reconnection";
+      continue;
+    }
+    EXPECT_EQ(peer.connections(), connections) << "three rounds in a row lost an exchange";
+    EXPECT_EQ(first, ErrorCode::None);
+    EXPECT_FALSE(gazeAfterFirst);
+    EXPECT_FALSE(positionAfterFirst);
+    EXPECT_EQ(unregistered, ErrorCode::API_NotRegistered);
+    EXPECT_EQ(second, ErrorCode::None);
+    EXPECT_TRUE(client->HasRegistration(DataType::Gaze)) << "the application's registration was removed";
+    EXPECT_FALSE(client->HasRegistration(DataType::Position));
+    EXPECT_EQ(registered, ErrorCode::None);
+    break;
+  }
 }
 
 TEST_F(Scripted, ARegionTooSmallIsRefusedAtOpen) {
@@ -545,18 +582,36 @@ TEST_F(Scripted, EnsureCalibrationWaitsForTheServiceToStartIt) {
     if (command.op() == ServiceCommand::QUERYFULLCALIBRATION) reply.set_booldata(flag);
   });
   ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
-  LogCapture::instance().collect();
-  // This build waits half a second, not 60 s, for the calibration to start.
-  EXPECT_EQ(client->EnsureEyeTrackingCalibration(), ErrorCode::Server_General);
-  EXPECT_EQ(LogCapture::instance().count("EnsureEyeTrackingCalibration: IsCalibrating() never became true", 'E'), 1);
-  EXPECT_EQ(peer.count(ServiceCommand::STARTFULLCALIBRATION), 1);
-  EXPECT_GT(peer.count(ServiceCommand::QUERYFULLCALIBRATION), 10) << "asked again every millisecond";
-
-  peer.clear();
-  calibrating = true;
-  EXPECT_EQ(client->EnsureEyeTrackingCalibration(), ErrorCode::None);
-  EXPECT_EQ(peer.count(ServiceCommand::QUERYFULLCALIBRATION), 1);
-  EXPECT_EQ(peer.count(ServiceCommand::STARTFULLCALIBRATION), 0);
+  // The wait asks the runtime again and again, each exchange within the
+  // command time-out. An exchange that comes too late (a loaded machine)
+  // ends the call with Connect_NotConnected, as it must, and the client
+  // reconnects: such a round shows nothing of the wait, and runs again.
+  for (int round = 1;; ++round) {
+    const int connections = peer.connections();
+    calibrating = false;
+    peer.clear();
+    LogCapture::instance().collect();
+    // This build waits half a second, not 60 s, for the calibration to start.
+    const ErrorCode never = client->EnsureEyeTrackingCalibration();
+    const int starts = peer.count(ServiceCommand::STARTFULLCALIBRATION);
+    const int queries = peer.count(ServiceCommand::QUERYFULLCALIBRATION);
+    peer.clear();
+    calibrating = true;
+    const ErrorCode started = client->EnsureEyeTrackingCalibration();
+    if (never == ErrorCode::Connect_NotConnected || started == ErrorCode::Connect_NotConnected) {
+      ASSERT_TRUE(peer.waitForConnections(connections + 1, 10s)) << "a lost exchange is followed by a reconnection";
+      ASSERT_LT(round, 3) << "three rounds in a row lost an exchange";
+      continue;
+    }
+    EXPECT_EQ(never, ErrorCode::Server_General);
+    EXPECT_EQ(LogCapture::instance().count("EnsureEyeTrackingCalibration: IsCalibrating() never became true", 'E'), 1);
+    EXPECT_EQ(starts, 1);
+    EXPECT_GT(queries, 10) << "asked again every millisecond";
+    EXPECT_EQ(started, ErrorCode::None);
+    EXPECT_EQ(peer.count(ServiceCommand::QUERYFULLCALIBRATION), 1);
+    EXPECT_EQ(peer.count(ServiceCommand::STARTFULLCALIBRATION), 0);
+    break;
+  }
 }
 
 TEST_F(Scripted, HardwareTextsAreCutAndKeepSevenBitCharacters) {

@@ -57,9 +57,16 @@ ScriptedRuntime::~ScriptedRuntime() {
   zmq_ctx_term(context_);
 }
 
-bool ScriptedRuntime::waitForConnection(std::chrono::milliseconds limit) {
+bool ScriptedRuntime::waitForConnection(std::chrono::milliseconds limit) { return waitForConnections(1, limit); }
+
+int ScriptedRuntime::connections() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return handshakes_;
+}
+
+bool ScriptedRuntime::waitForConnections(int count, std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return connected_.wait_for(lock, limit, [this] { return handshakes_ > 0; });
+  return connected_.wait_for(lock, limit, [this, count] { return handshakes_ >= count; });
 }
 
 void ScriptedRuntime::countEvents() {

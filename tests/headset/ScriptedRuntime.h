@@ -62,6 +62,14 @@ class ScriptedRuntime {
   // first exchange would otherwise also build the connection: on a loaded
   // machine (or under Wine) that alone can take longer.
   bool waitForConnection(std::chrono::milliseconds limit);
+  // How many connections completed their handshake so far. The client's
+  // requester reconnects after every reply that came too late, so a change
+  // means that the client lost an exchange (on a loaded machine, under Wine
+  // above all, one can pass the command time-out of 100 ms).
+  int connections();
+  // Waits until `count` connections have completed their handshake, at most
+  // `limit`.
+  bool waitForConnections(int count, std::chrono::milliseconds limit);
   // Runs before the default answer; it may change the reply in any way.
   void setScript(Script script);
   void setAddress(Quor::DataType type, const std::string& name);

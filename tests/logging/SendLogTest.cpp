@@ -203,6 +203,44 @@ TEST(SendLogTest, ConcurrentRecordsArriveWholeAndOnce) {
   for (size_t k = 0; k < seen.size(); ++k) EXPECT_EQ(seen[k], 1) << k;
 }
 
+// Each thread carries the clock on its own: its records still arrive in the
+// order it sent them, stamped in that order and within the span they were
+// sent in.
+TEST(SendLogTest, EachThreadsRecordsArriveInItsOrderWithTheirTimes) {
+  QUOR_TEST_IN_FRESH_PROCESS();
+  // Bursts of 50, well inside the socket's queue of 1000 whatever the
+  // collector's pace, with pauses past the clock's 1 ms window between them.
+  constexpr int kThreads = 4, kEach = 400, kBurst = 50;
+  SendLog(LogLevel::Debug, "logger made");
+  const uint64_t before = NowMicros();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      pthread_setname_np(pthread_self(), "LogWriter");
+      for (int i = 0; i < kEach; ++i) {
+        LogStream(LogLevel::Warning, "ordered ") << t << " " << i;
+        if (i % kBurst == kBurst - 1) std::this_thread::sleep_for(2ms);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const uint64_t after = NowMicros();
+  std::vector<int> next(kThreads, 0);
+  std::vector<int64_t> lastTime(kThreads, 0);
+  for (const auto& record : Received()) {
+    int t = -1, i = -1;
+    if (std::sscanf(record.text.c_str(), "ordered %d %d", &t, &i) != 2) continue;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << record.raw;
+    EXPECT_EQ(i, next[t]) << "thread " << t;
+    next[t] = i + 1;
+    EXPECT_GE(record.micros, lastTime[t]) << record.raw;
+    EXPECT_GE(record.micros, static_cast<int64_t>(before)) << record.raw;
+    EXPECT_LE(record.micros, static_cast<int64_t>(after)) << record.raw;
+    lastTime[t] = record.micros;
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kEach) << "thread " << t;
+}
+
 TEST(SendLogTest, WithoutACollectorLoggingNeitherBlocksNorThrows) {
   QUOR_TEST_IN_FRESH_PROCESS();
   const int port = QuorTest::FreePort();

@@ -169,11 +169,15 @@ TEST_F(ModelTest, TimedWaitsReportTheIntervalSinceThePreviousWaitCapped) {
   auto pass = into->createRenderPass();
   EXPECT_EQ(pass->drawAndWait(false).frameIntervalUs, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Below the cap the interval is the one that passed since the previous
+  // wait (a loaded machine's 30 ms sleep may pass the cap, which then holds).
+  const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(pass->drawAndWait(false).frameIntervalUs, 50000);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   const Quor::VSyncTimingInfo timing = pass->drawAndWait(false);
+  const auto passedUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
   EXPECT_GE(timing.frameIntervalUs, 30000);
-  EXPECT_LT(timing.frameIntervalUs, 50000);
+  EXPECT_LE(timing.frameIntervalUs, std::min<int64_t>(passedUs.count(), 50000));
   EXPECT_GT(timing.timestampNs, 0);
 }
 

@@ -30,11 +30,12 @@ std::filesystem::path TestDrive();
 void ReleaseTestDrive(const std::filesystem::path& drive, bool passed);
 
 // Called by TestMain last: ends the test process with `status`. On Linux it
-// returns, and main returns the status. On Windows the process ends at once:
-// an ordinary exit kills the other threads wherever they are (libzmq's I/O
-// and reaper threads may be inside a socket call towards a dead port) and
-// then needs locks of the system that such a thread may have held; Wine then
-// hangs for good now and then. Nothing the tests check happens after this.
+// returns, and main returns the status. On Windows the process ends at once,
+// after every other thread has been suspended: an exit kills the other
+// threads wherever they are (libzmq's I/O and reaper threads may be inside a
+// socket call), and Wine's own teardown then needs locks that such a thread
+// may have held; it hung for good now and then. Nothing the tests check
+// happens after this.
 void EndTestProcess(int status);
 
 // The directory that holds the module's QUOR directory: ProgramData on

@@ -76,11 +76,14 @@ TEST(Win32Window, EachWindowHasItsOwnThread) {
   EXPECT_NE(GetWindowThreadProcessId(first->nativeHandle(), nullptr),
             GetWindowThreadProcessId(second->nativeHandle(), nullptr));
   EXPECT_EQ(second->clientSize(), glm::ivec2(256, 160));
-  EXPECT_EQ(ThreadsNamedLike("WindowThread_"), before + 2);
+  // A joined thread can still be listed for a moment on a loaded machine.
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamedLike("WindowThread_") == before + 2; }))
+      << ThreadsNamedLike("WindowThread_") << " window threads, " << before << " before";
   first.reset();
   EXPECT_TRUE(IsWindow(second->nativeHandle()));
   second.reset();
-  EXPECT_EQ(ThreadsNamedLike("WindowThread_"), before);
+  EXPECT_TRUE(WaitFor([&] { return ThreadsNamedLike("WindowThread_") == before; }))
+      << ThreadsNamedLike("WindowThread_") << " window threads, " << before << " before";
 }
 
 TEST(Win32Window, CloseOnlyRequestsQuitAndLeavesTheWindowAlive) {

@@ -150,7 +150,9 @@ void Context::CopySubresourceRegion(ID3D11Resource* pDstResource, UINT DstSubres
     }
     const std::uint8_t* s = src->readData(SrcSubresource) + static_cast<std::size_t>(from.y) * ss.rowPitch +
                             static_cast<std::size_t>(from.x) * format.blockBytes;
-    std::uint8_t* d = writeTexture(*dst, DstSubresource) + static_cast<std::size_t>(DstY / n) * ds.rowPitch +
+    const bool whole = DstX == 0 && DstY == 0 && from.width * format.blockBytes == RowBytes(format, ds.width) &&
+                       from.height == ds.blockRows;
+    std::uint8_t* d = writeTexture(*dst, DstSubresource, whole) + static_cast<std::size_t>(DstY / n) * ds.rowPitch +
                       static_cast<std::size_t>(DstX / n) * format.blockBytes;
     CopyBlocks(d, ds.rowPitch, s, ss.rowPitch, from.width * format.blockBytes, from.height);
     return;
@@ -271,7 +273,7 @@ void Context::ClearRenderTargetView(ID3D11RenderTargetView* pRenderTargetView, c
   RenderTargetView* view = Implementation<RenderTargetView>(pRenderTargetView);
   if (view == nullptr || ColorRGBA == nullptr || !ownChild(pRenderTargetView)) return;
   try {
-    ClearTarget(*view, ColorRGBA, nullptr, 0, [&](UINT i) { return writeTexture(view->texture(), i); });
+    ClearTarget(*view, ColorRGBA, nullptr, 0, [&](UINT i) { return writeTexture(view->texture(), i, true); });
   } catch (...) {
     // Out of memory for one row: the clear is lost, the caller goes on.
   }

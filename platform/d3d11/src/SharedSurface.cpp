@@ -109,7 +109,7 @@ HRESULT SharedSurface::Create(std::uint32_t width, std::uint32_t height, DXGI_FO
   if (!lock.held()) return E_FAIL;
   SweepOrphans();
   const std::uint64_t dataSize = static_cast<std::uint64_t>(rowPitch) * blockRows;
-  const std::size_t size = kHeaderSize + dataSize;
+  const std::size_t size = kHeaderSize + BufferStride(dataSize) + dataSize;
   for (int attempt = 0; attempt < 64; ++attempt) {
     const std::uint32_t handle = FreshHandle();
     char name[32];
@@ -143,6 +143,9 @@ HRESULT SharedSurface::Create(std::uint32_t width, std::uint32_t height, DXGI_FO
     header->bindFlags = bindFlags;
     header->dataSize = dataSize;
     header->creatorPid = static_cast<std::uint32_t>(::getpid());
+    header->bufferCount = kBuffers;
+    // Initial data goes to the front after this: the back starts out stale.
+    header->backSince = ~std::uint32_t{0};
     SharedSurfaceHeader written = *header;
     written.magic = kMagic;
     std::atomic_ref<std::uint32_t>(header->magic).store(kMagic, std::memory_order_release);
@@ -194,7 +197,8 @@ HRESULT SharedSurface::Open(std::uint32_t handle, std::unique_ptr<SharedSurface>
   if (valid) {
     const std::uint64_t rows = BlockRows(*format, header.height);
     valid = header.rowPitch >= RowBytes(*format, header.width) && header.dataSize == rows * header.rowPitch &&
-            header.dataSize <= size - kHeaderSize;
+            header.bufferCount == kBuffers && header.dataSize <= size - kHeaderSize &&
+            BufferStride(header.dataSize) <= size - kHeaderSize - header.dataSize;
   }
   if (!valid) {
     ::munmap(mapping, size);

@@ -1,44 +1,73 @@
 #include "Texture2D.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "Device.h"
 #include "SharedSurface.h"
+#include "raster/WorkerPool.h"
 
 namespace QuorD3D11 {
+namespace {
+
+// Copies one buffer of a shared surface into the other. An eye's buffer is
+// several megabytes, more than one core moves in the time of the draw that
+// follows, so large copies are shared out in bands among the rasteriser's
+// threads, as its draws are.
+void SharedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+  constexpr std::size_t kBand = std::size_t{1} << 19;
+  const std::size_t bands = bytes / kBand;
+  if (bands < 2) {
+    std::memcpy(to, from, bytes);
+    return;
+  }
+  const auto task = [&](std::uint32_t band) {
+    const std::size_t first = band * kBand;
+    const std::size_t last = band + 1 == bands ? bytes : first + kBand;
+    std::memcpy(to + first, from + first, last - first);
+  };
+  try {
+    Raster::WorkerPool::Instance().Run(static_cast<std::uint32_t>(bands), task);
+  } catch (...) {
+    std::memcpy(to, from, bytes);  // no memory to hand the job out: one core does it
+  }
+}
+
+}  // namespace
 
 Texture2D::Texture2D(Device& device, const D3D11_TEXTURE2D_DESC& desc, std::unique_ptr<TextureStorage> storage)
     : core_(device), desc_(desc), storage_(std::move(storage)), mapped_(storage_->count(), false) {}
 
 std::uint8_t* Texture2D::writeData(UINT index, bool whole, bool* record) {
-  const bool shared = storage_->sharedHandle() != 0;
-  *record = !awaitingFlush_ && (shared || desc_.Usage == D3D11_USAGE_STAGING);
+  SharedSurface* surface = storage_->surface();
+  *record = !awaitingFlush_ && (surface != nullptr || desc_.Usage == D3D11_USAGE_STAGING);
   awaitingFlush_ = awaitingFlush_ || *record;
-  if (!shared) return storage_->data(index);
+  if (surface == nullptr) return storage_->data(index);
   if (!staged_) {
-    const Subresource& last = storage_->subresource(storage_->count() - 1);
-    const std::size_t bytes = last.offset + last.size();
-    try {
-      unflushed_.resize(bytes);  // allocated once, kept for the next frames
-      // A shared texture has one subresource: a whole write leaves nothing
-      // of the rows to carry over.
-      const bool current = copyCurrent_ && storage_->surface()->publishes().load() == publishedAs_;
-      if (!current && (!whole || storage_->count() != 1)) std::memcpy(unflushed_.data(), storage_->data(0), bytes);
-      staged_ = true;
-    } catch (...) {
-      // Without memory for the copy the write lands in the rows at once:
-      // early, but never lost.
-      return storage_->data(index);
-    }
+    const std::uint32_t front = surface->frontIndex();
+    back_ = front ^ 1;
+    // The back holds the rows from before the last publish, unless another
+    // writer of this surface in this process already brought it up to date
+    // and has not flushed yet. (One of another process, perhaps killed half
+    // way, leaves nothing to join.)
+    const std::uint32_t published = surface->publishes().load(std::memory_order_acquire);
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    const bool joined = surface->backSince().load(std::memory_order_acquire) == published &&
+                        surface->backWriter().load(std::memory_order_relaxed) == pid;
+    if (!whole && !joined) SharedCopy(surface->rows(back_), surface->rows(front), storage_->subresource(0).size());
+    surface->backWriter().store(pid, std::memory_order_relaxed);
+    surface->backSince().store(published, std::memory_order_release);
+    staged_ = true;
   }
-  return unflushed_.data() + storage_->subresource(index).offset;
+  return surface->rows(back_);
 }
 
 void Texture2D::publish() {
   if (staged_) {
-    std::memcpy(storage_->data(0), unflushed_.data(), unflushed_.size());
-    publishedAs_ = storage_->surface()->publishes().fetch_add(1) + 1;
-    copyCurrent_ = true;
+    SharedSurface* surface = storage_->surface();
+    surface->front().store(back_, std::memory_order_release);
+    surface->publishes().fetch_add(1, std::memory_order_acq_rel);
   }
   staged_ = false;
   awaitingFlush_ = false;

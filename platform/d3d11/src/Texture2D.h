@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DeviceChild.h"
+#include "SharedSurface.h"
 #include "TextureStorage.h"
 
 namespace QuorD3D11 {
@@ -43,22 +44,23 @@ class Texture2D final : public TextureD3DFace, public TextureDxgiFace {
 
   const D3D11_TEXTURE2D_DESC& desc() const { return desc_; }
   TextureStorage& storage() const { return *storage_; }
-  // What the context reads and writes. A shared texture's rows hold what
-  // was last flushed, which other devices see; this device's writes since
-  // go to a private copy, which it reads until its context's Flush
-  // publishes it, as a legacy shared texture without a keyed mutex behaves.
-  std::uint8_t* readData(UINT index) {
-    return staged_ ? unflushed_.data() + storage_->subresource(index).offset : storage_->data(index);
+  // What the context reads and writes. Other devices see a shared
+  // texture's front buffer; this object's writes since the last flush go to
+  // the back buffer, which it reads until its context's Flush publishes it
+  // as the front, as a legacy shared texture without a keyed mutex behaves.
+  std::uint8_t* readData(UINT index) const {
+    return staged_ ? storage_->surface()->rows(back_) : storage_->data(index);
   }
-  // The write goes to the private copy of a shared texture (made from the
-  // rows on the first write after a flush, unless that write replaces the
-  // whole subresource: `whole`). Returns in *record whether the
-  // texture has just become one the context must flush: a shared texture's
-  // first write, or a staging texture's first copy into it, which a map
-  // with D3D11_MAP_FLAG_DO_NOT_WAIT finds still drawing until then.
+  // Where a write goes: a shared texture's back buffer, into which the
+  // first write after a flush copies the front unless the buffer is already
+  // current or that write replaces the whole subresource (`whole`). Returns
+  // in *record whether the texture has just become one the context must
+  // flush: a shared texture's first write, or a staging texture's first copy
+  // into it, which a map with D3D11_MAP_FLAG_DO_NOT_WAIT finds still drawing
+  // until then.
   std::uint8_t* writeData(UINT index, bool whole, bool* record);
   bool unflushed() const { return awaitingFlush_; }
-  // The context's flush: a shared texture's writes reach its rows.
+  // The context's flush: a shared texture's back buffer becomes the front.
   void publish();
 
   // Map state, per subresource (used by the context only).
@@ -103,15 +105,9 @@ class Texture2D final : public TextureD3DFace, public TextureDxgiFace {
   D3D11_TEXTURE2D_DESC desc_;
   std::unique_ptr<TextureStorage> storage_;
   std::vector<bool> mapped_;
-  // A shared texture's writes since the last flush, when staged_; the
-  // memory is kept for the next frame's writes.
-  std::vector<std::uint8_t> unflushed_;
+  // A shared texture has unflushed writes in buffer back_.
   bool staged_ = false;
-  // After a publish the copy equals the rows until another holder publishes
-  // (the surface's count moves past ours), so the next write need not copy
-  // them in again.
-  bool copyCurrent_ = false;
-  std::uint32_t publishedAs_ = 0;
+  std::uint32_t back_ = 1;
   bool awaitingFlush_ = false;
   std::atomic<UINT> priority_{0};
 };

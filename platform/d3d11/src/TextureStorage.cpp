@@ -57,12 +57,16 @@ std::unique_ptr<TextureStorage> TextureStorage::CreateShared(std::unique_ptr<Sha
   storage->subresources_.push_back(sub);
   storage->slicePitch_ = sub.size();
   storage->format_ = &format;
-  storage->base_ = surface->rows();
   storage->surface_ = std::move(surface);
   return storage;
 }
 
 TextureStorage::~TextureStorage() { std::free(ownMemory_); }
+
+std::uint8_t* TextureStorage::data(UINT index) const {
+  // A shared surface has one subresource, at the start of its buffer.
+  return surface_ ? surface_->frontRows() : base_ + subresources_[index].offset;
+}
 
 std::uint32_t TextureStorage::sharedHandle() const { return surface_ ? surface_->handle() : 0; }
 

@@ -3,7 +3,7 @@
 // with a row pitch. Slices follow each other at a fixed distance, so the six
 // faces of a cube map are one pointer and a slice pitch. The memory is either
 // the process's own or a shared surface (SharedSurface) that other processes
-// map too.
+// map too, whose front buffer data() gives.
 #pragma once
 
 #include <d3d11.h>
@@ -45,7 +45,7 @@ class TextureStorage {
 
   UINT count() const { return static_cast<UINT>(subresources_.size()); }
   const Subresource& subresource(UINT index) const { return subresources_[index]; }
-  std::uint8_t* data(UINT index) const { return base_ + subresources_[index].offset; }
+  std::uint8_t* data(UINT index) const;
   std::size_t slicePitch() const { return slicePitch_; }
   const FormatInfo& format() const { return *format_; }
   // 0 unless the storage is a shared surface.
@@ -59,7 +59,7 @@ class TextureStorage {
   std::vector<Subresource> subresources_;
   std::size_t slicePitch_ = 0;
   const FormatInfo* format_ = nullptr;
-  std::uint8_t* base_ = nullptr;
+  std::uint8_t* base_ = nullptr;  // of a local texture
   void* ownMemory_ = nullptr;  // aligned allocation of a local texture
   std::unique_ptr<SharedSurface> surface_;
 };
