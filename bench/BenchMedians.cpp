@@ -49,3 +49,8 @@ void BenchMedians::Goal(const std::string& what, double value, double limit, con
               value <= limit ? "met" : "missed");
   std::fflush(stdout);
 }
+
+void BenchMedians::Figure(const std::string& what, double value, const std::string& unit) {
+  std::printf("figure\t%s\t%.4g\t%s\n", what.c_str(), value, unit.c_str());
+  std::fflush(stdout);
+}

@@ -45,6 +45,9 @@ class BenchMedians {
   static void Goal(const std::string& what, double value, double limit, const std::string& unit);
   // The same for a ratio against its baseline ("x" the unit).
   static void Goal(const std::string& what, const Ratio& ratio, double limit) { Goal(what, ratio.ratio, limit, "x"); }
+  // A figure the report shows without a goal: for a program whose figures
+  // have none, so that the run still shows it ran through.
+  static void Figure(const std::string& what, double value, const std::string& unit);
 
   std::optional<double> find(const std::string& name) const;
   // Both medians, when both were measured (a filtered run measures fewer).

@@ -168,5 +168,9 @@ int main(int argc, char** argv) {
               interop->value, 100.0 * interop->ratio, module, module / total->base);
   std::printf("  OpenGL into unshared GL textures (no interop at all) %.2f ms, %.2fx the Direct3D submit\n",
               unshared->value, unshared->ratio);
+  // The OpenGL path has no goal of its own: its figures go into the report
+  // as they are.
+  BenchMedians::Figure("OpenGL submit of two 1440x1600 eyes through interop, against the Direct3D submit", total->ratio, "x");
+  BenchMedians::Figure("interop lock and unlock (the stand-in's copies), share of that OpenGL submit", 100.0 * interop->ratio, "%");
   return 0;
 }

@@ -53,6 +53,7 @@ double Goal::low() const { return values.empty() ? 0 : *std::min_element(values.
 double Goal::high() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 
 std::string Goal::verdict(const Machine& machine) const {
+  if (!hasLimit) return "no goal";
   if (median() <= limit) return "met";
   if (machine.loaded()) return "over on a loaded machine";
   if (low() <= limit) return "borderline";
@@ -62,21 +63,24 @@ std::string Goal::verdict(const Machine& machine) const {
 std::string GoalTable::add(const std::string& program, std::string_view output) {
   TextLines lines(output);
   for (std::string_view line; lines.next(line);) {
-    if (!line.starts_with("goal\t")) continue;
-    // goal, what, value, limit, unit, met|missed
+    const bool isGoal = line.starts_with("goal\t");
+    if (!isGoal && !line.starts_with("figure\t")) continue;
+    // goal, what, value, limit, unit, met|missed; figure, what, value, unit
     const std::vector<std::string_view> fields = SplitTabs(line);
+    const size_t unitField = isGoal ? 4 : 3;
     double value = 0, limit = 0;
-    if (fields.size() != 6 || fields[1].empty() || fields[4].empty() || !ParseNumber(fields[2], value) ||
-        !ParseNumber(fields[3], limit)) {
-      return program + ": a goal line that does not parse: " + std::string(line);
+    if (fields.size() != (isGoal ? 6u : 4u) || fields[1].empty() || fields[unitField].empty() ||
+        !ParseNumber(fields[2], value) || (isGoal && !ParseNumber(fields[3], limit))) {
+      return program + ": a " + (isGoal ? "goal" : "figure") + " line that does not parse: " + std::string(line);
     }
     const std::string what(fields[1]);
+    const std::string_view unit = fields[unitField];
     auto goal = std::find_if(goals_.begin(), goals_.end(),
                              [&](const Goal& g) { return g.program == program && g.what == what; });
     if (goal == goals_.end()) {
-      goals_.push_back(Goal{program, what, std::string(fields[4]), limit, {}});
+      goals_.push_back(Goal{program, what, std::string(unit), limit, isGoal, {}});
       goal = goals_.end() - 1;
-    } else if (goal->limit != limit || goal->unit != fields[4]) {
+    } else if (goal->hasLimit != isGoal || goal->limit != limit || goal->unit != unit) {
       return program + ": the goal '" + what + "' changed its limit or unit between runs";
     }
     goal->values.push_back(value);
@@ -91,8 +95,9 @@ std::string GoalTable::markdown(const Machine& machine) const {
   for (const Goal& goal : goals_) {
     out << "| " << goal.what << " | " << goal.program << " | " << Figure(goal.median(), goal.unit) << " ("
         << goal.values.size() << (goal.values.size() == 1 ? " run" : " runs") << ") | "
-        << Figure(goal.low(), goal.unit) << " .. " << Figure(goal.high(), goal.unit) << " | <= "
-        << Figure(goal.limit, goal.unit) << " | " << goal.verdict(machine) << " |\n";
+        << Figure(goal.low(), goal.unit) << " .. " << Figure(goal.high(), goal.unit) << " | "
+        << (goal.hasLimit ? "<= " + Figure(goal.limit, goal.unit) : std::string("none")) << " | "
+        << goal.verdict(machine) << " |\n";
   }
   return out.str();
 }

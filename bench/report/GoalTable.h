@@ -28,21 +28,23 @@ struct Goal {
   std::string what;
   std::string unit;         // "x" for a ratio to its baseline
   double limit = 0;
+  bool hasLimit = true;     // false for a figure a program reports without a goal
   std::vector<double> values;  // one per run, in run order
 
   double median() const;
   double low() const;
   double high() const;
-  // "met", "missed", "borderline" (some runs met it, the median did not) or
-  // "over on a loaded machine" (not judged).
+  // "met", "missed", "borderline" (some runs met it, the median did not),
+  // "over on a loaded machine" (not judged) or "no goal".
   std::string verdict(const Machine& machine) const;
 };
 
 class GoalTable {
  public:
-  // Reads one program's output of one run; lines other than goal lines are
-  // its human words and are skipped. A goal line that does not parse is an
-  // error (returned, naming the line); false otherwise.
+  // Reads one program's output of one run: its goal lines and its figure
+  // lines (a figure reported without a goal: "figure", what, value, unit);
+  // other lines are its human words and are skipped. A line of either kind
+  // that does not parse is an error (returned, naming the line); "" otherwise.
   std::string add(const std::string& program, std::string_view output);
 
   const std::vector<Goal>& goals() const { return goals_; }

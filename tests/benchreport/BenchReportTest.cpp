@@ -64,6 +64,16 @@ TEST(GoalTable, KeepsGoalsApartByProgramAndRefusesBrokenOrChangedLines) {
         << broken;
   }
   EXPECT_NE(table.add("a_bench", "goal\tcopy\t1.4\t2.0\tx\tmet\n").find("changed its limit"), std::string::npos);
+  // A figure without a goal: listed, never judged; a broken one is refused too.
+  const Machine quiet{15, 2.0, "11-14", 4};
+  EXPECT_EQ(table.add("gl_bench", "figure\tinterop\t5.47\tx\n"), "");
+  EXPECT_EQ(table.goals().back().verdict(quiet), "no goal");
+  EXPECT_NE(table.markdown(quiet).find("| interop | gl_bench | 5.47x (1 run) | 5.47x .. 5.47x | none | no goal |"),
+            std::string::npos)
+      << table.markdown(quiet);
+  EXPECT_NE(table.add("gl_bench", "figure\tinterop\t5.47\n").find("gl_bench: a figure line that does not parse"),
+            std::string::npos);
+  EXPECT_NE(table.add("gl_bench", "goal\tinterop\t5.47\t6\tx\tmet\n").find("changed its limit"), std::string::npos);
 }
 
 // The lines as the two writers put them, with the host's and the compositor's
