@@ -54,3 +54,8 @@ void BenchMedians::Figure(const std::string& what, double value, const std::stri
   std::printf("figure\t%s\t%.4g\t%s\n", what.c_str(), value, unit.c_str());
   std::fflush(stdout);
 }
+
+void BenchMedians::Note(const std::string& what, const std::string& text) {
+  std::printf("note\t%s\t%s\n", what.c_str(), text.c_str());
+  std::fflush(stdout);
+}

@@ -48,6 +48,9 @@ class BenchMedians {
   // A figure the report shows without a goal: for a program whose figures
   // have none, so that the run still shows it ran through.
   static void Figure(const std::string& what, double value, const std::string& unit);
+  // Where the time of a goal's figure goes, in the program's own measured
+  // words: the report shows it beside a goal that is not met.
+  static void Note(const std::string& what, const std::string& text);
 
   std::optional<double> find(const std::string& name) const;
   // Both medians, when both were measured (a filtered run measures fewer).

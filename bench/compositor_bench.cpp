@@ -329,6 +329,14 @@ int main(int argc, char** argv) {
     if (blend) {
       BenchMedians::Goal("quor-compositor refresh with two blended overlays, median", r.medianMs, kFrameMs, "ms");
       BenchMedians::Goal("quor-compositor refresh with two blended overlays, p99", r.p99Ms, kFrameMs, "ms");
+      char text[320];
+      std::snprintf(text, sizeof text,
+                    "median %.2f ms, p99 %.2f ms, processor time %.2f ms a refresh over the two eyes' threads and "
+                    "the rasteriser's; a refresh past the frame is one whose threads waited for a core (the "
+                    "clients draw on the same cores)",
+                    r.medianMs, r.p99Ms, r.cpuMsPerRefresh);
+      BenchMedians::Note("quor-compositor refresh with two blended overlays, p99", text);
+      BenchMedians::Note("quor-compositor refresh with two blended overlays, median", text);
     }
   }
   return 0;

@@ -136,9 +136,18 @@ int main(int argc, char** argv) {
     if (const auto r = m.ratio("general", "memcpy")) {
       std::printf("general draw (linear, tinted, blended): median %.3f ms, ratio %.2f (goal <= 8) %s\n", r->value,
                   r->ratio, r->ratio <= 8.0 ? "OK" : "OVER");
-      BenchMedians::Goal("general draw, one " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                             " eye, against a memcpy",
-                         *r, 8.0);
+      const std::string what = "general draw, one " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                               " eye, against a memcpy";
+      BenchMedians::Goal(what, *r, 8.0);
+      if (const auto blended = m.find("blended")) {
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "%.2f ms a draw against %.2f ms for the memcpy; the same eye blended 1:1 (no scaled filter) "
+                      "takes %.2f ms, so %.2f ms is the linear filter at a scale (four texels gathered and weighed a "
+                      "pixel) and the tint",
+                      r->value, r->base, *blended, r->value - *blended);
+        BenchMedians::Note(what, text);
+      }
     }
   }
   return 0;

@@ -62,7 +62,16 @@ std::string Goal::verdict(const Machine& machine) const {
 
 std::string GoalTable::add(const std::string& program, std::string_view output) {
   TextLines lines(output);
+  std::vector<std::pair<std::string, std::string>> notes;
   for (std::string_view line; lines.next(line);) {
+    if (line.starts_with("note\t")) {
+      const std::vector<std::string_view> fields = SplitTabs(line);
+      if (fields.size() != 3 || fields[1].empty() || fields[2].empty()) {
+        return program + ": a note line that does not parse: " + std::string(line);
+      }
+      notes.emplace_back(fields[1], fields[2]);
+      continue;
+    }
     const bool isGoal = line.starts_with("goal\t");
     if (!isGoal && !line.starts_with("figure\t")) continue;
     // goal, what, value, limit, unit, met|missed; figure, what, value, unit
@@ -78,12 +87,19 @@ std::string GoalTable::add(const std::string& program, std::string_view output) 
     auto goal = std::find_if(goals_.begin(), goals_.end(),
                              [&](const Goal& g) { return g.program == program && g.what == what; });
     if (goal == goals_.end()) {
-      goals_.push_back(Goal{program, what, std::string(unit), limit, isGoal, {}});
+      goals_.push_back(Goal{program, what, std::string(unit), limit, isGoal, {}, {}});
       goal = goals_.end() - 1;
     } else if (goal->hasLimit != isGoal || goal->limit != limit || goal->unit != unit) {
       return program + ": the goal '" + what + "' changed its limit or unit between runs";
     }
     goal->values.push_back(value);
+  }
+  // A note may come before or after its goal's line.
+  for (const auto& [what, text] : notes) {
+    auto goal = std::find_if(goals_.begin(), goals_.end(),
+                             [&](const Goal& g) { return g.program == program && g.what == what; });
+    if (goal == goals_.end()) return program + ": a note for no goal of its own: " + what;
+    goal->note = text;
   }
   return "";
 }
@@ -98,6 +114,17 @@ std::string GoalTable::markdown(const Machine& machine) const {
         << Figure(goal.low(), goal.unit) << " .. " << Figure(goal.high(), goal.unit) << " | "
         << (goal.hasLimit ? "<= " + Figure(goal.limit, goal.unit) : std::string("none")) << " | "
         << goal.verdict(machine) << " |\n";
+  }
+  bool heading = false;
+  for (const Goal& goal : goals_) {
+    const std::string verdict = goal.verdict(machine);
+    if (verdict == "met" || verdict == "no goal") continue;
+    if (!heading) {
+      out << "\n## Where the time goes\n\nFor each goal not met, what its program measured of it.\n\n";
+      heading = true;
+    }
+    out << "- **" << goal.what << "** (" << verdict << "): "
+        << (goal.note.empty() ? std::string("its program says nothing of where the time goes.") : goal.note) << "\n";
   }
   return out.str();
 }

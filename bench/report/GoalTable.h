@@ -30,6 +30,7 @@ struct Goal {
   double limit = 0;
   bool hasLimit = true;     // false for a figure a program reports without a goal
   std::vector<double> values;  // one per run, in run order
+  std::string note;         // where its time goes, as the program last said
 
   double median() const;
   double low() const;
@@ -42,14 +43,14 @@ struct Goal {
 class GoalTable {
  public:
   // Reads one program's output of one run: its goal lines and its figure
-  // lines (a figure reported without a goal: "figure", what, value, unit);
-  // other lines are its human words and are skipped. A line of either kind
+  // lines (a figure reported without a goal: "figure", what, value, unit)
+  // and its notes ("note", what, text: where a goal's time goes); other lines are its human words and are skipped. A line of either kind
   // that does not parse is an error (returned, naming the line); "" otherwise.
   std::string add(const std::string& program, std::string_view output);
 
   const std::vector<Goal>& goals() const { return goals_; }
   // A Markdown table: figure, median of the runs (and their range), goal,
-  // verdict.
+  // verdict; then, for each goal not met, where its time goes (its note).
   std::string markdown(const Machine& machine) const;
 
  private:

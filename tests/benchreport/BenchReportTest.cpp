@@ -76,6 +76,25 @@ TEST(GoalTable, KeepsGoalsApartByProgramAndRefusesBrokenOrChangedLines) {
   EXPECT_NE(table.add("gl_bench", "goal\tinterop\t5.47\t6\tx\tmet\n").find("changed its limit"), std::string::npos);
 }
 
+TEST(GoalTable, SaysWhereTheTimeGoesOnlyForGoalsNotMet) {
+  const Machine quiet{15, 2.0, "11-14", 4};
+  GoalTable table;
+  // A note before its goal's line, and one after.
+  EXPECT_EQ(table.add("d_bench", "note\tcopy\tthe back buffer's copy: 2 ms of 3\ngoal\tcopy\t2.3\t1.5\tx\tmissed\n"
+                                 "goal\tdraw\t7\t8\tx\tmet\nnote\tdraw\tthe gather\ngoal\twake\t60\t50\tus\tmissed\n"),
+            "");
+  const std::string markdown = table.markdown(quiet);
+  EXPECT_NE(markdown.find("## Where the time goes"), std::string::npos) << markdown;
+  EXPECT_NE(markdown.find("- **copy** (missed): the back buffer's copy: 2 ms of 3\n"), std::string::npos) << markdown;
+  EXPECT_EQ(markdown.find("the gather"), std::string::npos) << "a met goal needs no note";
+  EXPECT_NE(markdown.find("- **wake** (missed): its program says nothing"), std::string::npos) << markdown;
+  EXPECT_EQ(GoalTable().markdown(quiet).find("Where the time goes"), std::string::npos);
+
+  EXPECT_NE(table.add("d_bench", "note\tnothing\ttext\n").find("d_bench: a note for no goal of its own: nothing"),
+            std::string::npos);
+  EXPECT_NE(table.add("d_bench", "note\tcopy\n").find("a note line that does not parse"), std::string::npos);
+}
+
 // The lines as the two writers put them, with the host's and the compositor's
 // events interleaved by file, not by time.
 constexpr const char* kTrace = R"([
