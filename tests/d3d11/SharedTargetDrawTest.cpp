@@ -24,7 +24,7 @@ constexpr UINT W = 16, H = 8;
 
 struct DrawCase {
   const char* name;
-  bool whole;                         // the draw replaces every pixel
+  bool whole = false;                 // the draw replaces every pixel
   RECT quad{0, 0, W, H};              // in pixels of the viewport below
   std::vector<std::uint32_t> indices{0, 1, 2, 2, 3, 0};
   bool blend = false;                 // the module's alpha blending
@@ -242,12 +242,11 @@ TEST(SharedTargetDraw, AnotherDeviceSeesTheDrawOverTheLastPublishedImage) {
 TEST(SharedTargetDraw, AQuadIntoOneSubresourceOfAnArrayWithMipsChangesOnlyThatSubresource) {
   constexpr UINT Mips = 2, Slices = 2, MipW = W / 2, MipH = H / 2;
   const DrawCase cases[] = {
-      {.name = "the full quad of mip 1", .whole = true, .quad = {0, 0, MipW, MipH}, .viewport = {0, 0, MipW, MipH, 0, 1}},
+      {.name = "the full quad of mip 1", .quad = {0, 0, MipW, MipH}, .viewport = {0, 0, MipW, MipH, 0, 1}},
       {.name = "a quad one pixel short of mip 1's edges",
-       .whole = false,
        .quad = {1, 1, MipW - 1, MipH - 1},
        .viewport = {0, 0, MipW, MipH, 0, 1}},
-      {.name = "the full quad of a viewport of mip 0's size", .whole = true},
+      {.name = "the full quad of a viewport of mip 0's size"},
   };
   DeviceAndContext d;
   CreateDevice(d);
@@ -275,7 +274,8 @@ TEST(SharedTargetDraw, AQuadIntoOneSubresourceOfAnArrayWithMipsChangesOnlyThatSu
     draw.draw(d.context.get(), view.get(), c);
 
     // The same draw into a texture of mip 1's size alone.
-    const D3D11_TEXTURE2D_DESC aloneDesc = TextureDesc(MipW, MipH, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
+    const D3D11_TEXTURE2D_DESC aloneDesc =
+        TextureDesc(MipW, MipH, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
     ComPtr<ID3D11Texture2D> alone;
     ASSERT_EQ(d.device->CreateTexture2D(&aloneDesc, &data[3], alone.put()), S_OK);
     draw.draw(d.context.get(), TargetView(d.device.get(), alone.get()).get(), c);

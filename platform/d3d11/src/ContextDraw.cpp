@@ -101,7 +101,8 @@ bool Context::drawIndexed(const void* indices, std::size_t indicesSize, DXGI_FOR
   // its published image into the buffer the draw writes.
   class TargetRows final : public Raster::TargetRows {
    public:
-    TargetRows(Context& context, Texture2D& texture, UINT index) : context_(context), texture_(texture), index_(index) {}
+    TargetRows(Context& context, Texture2D& texture, UINT index)
+        : context_(context), texture_(texture), index_(index) {}
     std::uint8_t* Rows(bool whole) override { return context_.writeTexture(texture_, index_, whole); }
 
    private:

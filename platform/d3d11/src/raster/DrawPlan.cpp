@@ -133,17 +133,21 @@ DrawPlan::DrawPlan(const DrawCall& call)
 
 bool DrawPlan::Covers(const DrawCall& call, const SetupContext& context, std::uint64_t triangles,
                       std::uint64_t uncut) const {
-  return !call.blend.blendEnable && (call.blend.renderTargetWriteMask & 0x0F) == 0x0F &&
-         WritesEveryCoveredPixel(call.pixelProgram) && context.clipLeft == 0 && context.clipTop == 0 &&
-         context.clipRight == static_cast<std::int64_t>(call.target.width) &&
-         context.clipBottom == static_cast<std::int64_t>(call.target.height) && triangles == 2 && uncut == 2 &&
-         triangles_.size() == 2 && HalvesCoverTarget(triangles_[0], triangles_[1], call.target.width, call.target.height);
+  const bool opaque = !call.blend.blendEnable && (call.blend.renderTargetWriteMask & 0x0F) == 0x0F &&
+                      WritesEveryCoveredPixel(call.pixelProgram);
+  // Neither the viewport nor the scissor rectangle leaves a pixel out.
+  const bool unclipped = context.clipLeft == 0 && context.clipTop == 0 &&
+                         context.clipRight == static_cast<std::int64_t>(call.target.width) &&
+                         context.clipBottom == static_cast<std::int64_t>(call.target.height);
+  return opaque && unclipped && triangles == 2 && uncut == 2 && triangles_.size() == 2 &&
+         HalvesCoverTarget(triangles_[0], triangles_[1], call.target.width, call.target.height);
 }
 
 void DrawPlan::Build(const DrawCall& call) {
   if (!call.hasVertexProgram || !call.hasPixelProgram || call.topology != TopologyTriangleList ||
-      (call.target.data == nullptr && call.targetRows == nullptr) || !merger_.Writable() || !call.hasViewport || (call.sampleMask & 1) == 0 ||
-      call.indices.data == nullptr || (call.indices.format != Format::R32Uint && call.indices.format != Format::R16Uint)) {
+      (call.target.data == nullptr && call.targetRows == nullptr) || !merger_.Writable() || !call.hasViewport ||
+      (call.sampleMask & 1) == 0 || call.indices.data == nullptr ||
+      (call.indices.format != Format::R32Uint && call.indices.format != Format::R16Uint)) {
     return;
   }
   SetupContext context;

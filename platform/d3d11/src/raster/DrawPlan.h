@@ -36,7 +36,7 @@ class DrawPlan {
 
  private:
   void Build(const DrawCall& call);
-  bool Covers(const DrawCall& call, const SetupContext& context, std::uint64_t triangles, std::uint64_t unclipped) const;
+  bool Covers(const DrawCall& call, const SetupContext& context, std::uint64_t triangles, std::uint64_t uncut) const;
 
   QuorShaderPrograms::Program pixelProgram_;
   TextureSampler sampler_;
