@@ -3,22 +3,18 @@
 // published two flushes ago; only a draw that replaces every pixel may leave
 // it unrefreshed. Every other draw must show the last published image
 // wherever it does not draw, or blend over that image, never the older one.
-#include <QuorShaderPrograms.h>
-
 #include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "D3D11TestSupport.h"
+#include "ModulePipeline.h"
 #include "tests/support/ModuleDraw.h"
 
 namespace {
 
 using namespace QuorD3D11Test;
-using QuorShaderPrograms::Descriptor;
-using QuorShaderPrograms::Program;
-using QuorShaderPrograms::Stage;
 
 constexpr UINT W = 16, H = 8;
 
@@ -52,25 +48,10 @@ std::array<QuorTest::ModuleVertex, 4> QuadInPixels(const RECT& quad, float width
 // The module's PureTexture pipeline with point sampling, drawing one case.
 class CaseDraw {
  public:
-  explicit CaseDraw(ID3D11Device* device) : device_(device) {
-    const auto vsBlob = Descriptor(Program::PureTexture, Stage::Vertex);
-    const auto psBlob = Descriptor(Program::PureTexture, Stage::Pixel);
-    EXPECT_EQ(device->CreateVertexShader(vsBlob.data(), vsBlob.size(), nullptr, vs_.put()), S_OK);
-    EXPECT_EQ(device->CreatePixelShader(psBlob.data(), psBlob.size(), nullptr, ps_.put()), S_OK);
-    EXPECT_EQ(device->CreateInputLayout(QuorTest::kModuleInputLayout, 5, vsBlob.data(), vsBlob.size(), layout_.put()),
-              S_OK);
-    float constants[36] = {};
-    for (int i = 0; i < 4; ++i) constants[i * 5] = constants[16 + i * 5] = 1.0f;  // mvp, model
-    for (int i = 32; i < 36; ++i) constants[i] = 1.0f;                             // colour
-    const D3D11_BUFFER_DESC cbDesc{sizeof constants, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
-    const D3D11_SUBRESOURCE_DATA cbData{constants, 0, 0};
-    EXPECT_EQ(device->CreateBuffer(&cbDesc, &cbData, cb_.put()), S_OK);
-    D3D11_SAMPLER_DESC s{};
-    s.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
-    s.AddressU = s.AddressV = s.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
-    s.ComparisonFunc = D3D11_COMPARISON_NEVER;
-    s.MaxLOD = D3D11_FLOAT32_MAX;
-    EXPECT_EQ(device->CreateSamplerState(&s, sampler_.put()), S_OK);
+  explicit CaseDraw(ID3D11Device* device)
+      : device_(device),
+        programs_(device),
+        sampler_(MakeSampler(device, D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_CLAMP)) {
     // A source of its own size, its alpha varying, so that blending and
     // the write mask keep something of what was there.
     const std::vector<std::uint8_t> texels = Pattern(W * H * 4, 90);
@@ -106,30 +87,14 @@ class CaseDraw {
     c->RSSetState(rasterizer.get());
     c->RSSetViewports(1, &d.viewport);
     c->RSSetScissorRects(1, &d.scissorRect);
-    ID3D11Buffer* cbs[1] = {cb_.get()};
-    c->VSSetConstantBuffers(0, 1, cbs);
-    c->VSSetShader(vs_.get(), nullptr, 0);
-    c->PSSetShader(ps_.get(), nullptr, 0);
-    c->IASetInputLayout(layout_.get());
     c->OMSetBlendState(blend.get(), nullptr, 0xFFFFFFFF);
-    ID3D11ShaderResourceView* views[1] = {view_.get()};
-    c->PSSetShaderResources(0, 1, views);
-    ID3D11SamplerState* samplers[1] = {sampler_.get()};
-    c->PSSetSamplers(0, 1, samplers);
-    ID3D11Buffer* vbs[1] = {vb.get()};
-    const UINT stride = sizeof(QuorTest::ModuleVertex), offset = 0;
-    c->IASetVertexBuffers(0, 1, vbs, &stride, &offset);
-    c->IASetIndexBuffer(ib.get(), DXGI_FORMAT_R32_UINT, 0);
-    c->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    programs_.bind(c, vb.get(), ib.get(), view_.get(), sampler_.get());
     c->DrawIndexed(static_cast<UINT>(d.indices.size()), 0, 0);
   }
 
  private:
   ID3D11Device* device_;
-  ComPtr<ID3D11VertexShader> vs_;
-  ComPtr<ID3D11PixelShader> ps_;
-  ComPtr<ID3D11InputLayout> layout_;
-  ComPtr<ID3D11Buffer> cb_;
+  ModulePipeline programs_;
   ComPtr<ID3D11SamplerState> sampler_;
   ComPtr<ID3D11Texture2D> source_;
   ComPtr<ID3D11ShaderResourceView> view_;
@@ -215,12 +180,8 @@ TEST(SharedTargetDraw, AnotherDeviceSeesTheDrawOverTheLastPublishedImage) {
                     D3D11_RESOURCE_MISC_SHARED);
     ComPtr<ID3D11Texture2D> shared;
     ASSERT_EQ(writer.device->CreateTexture2D(&desc, nullptr, shared.put()), S_OK);
-    ComPtr<IDXGIResource> resource;
-    ASSERT_EQ(shared->QueryInterface(IID_PPV_ARGS(resource.put())), S_OK);
-    HANDLE handle = nullptr;
-    ASSERT_EQ(resource->GetSharedHandle(&handle), S_OK);
-    ComPtr<ID3D11Texture2D> opened;
-    ASSERT_EQ(reader.device->OpenSharedResource(handle, IID_PPV_ARGS(opened.put())), S_OK);
+    const ComPtr<ID3D11Texture2D> opened = OpenOn(reader.device.get(), shared.get());
+    ASSERT_TRUE(opened);
 
     // Two frames published, then the draw: its back buffer is the older one.
     writer.context->UpdateSubresource(shared.get(), 0, nullptr, older.data(), W * 4, 0);
