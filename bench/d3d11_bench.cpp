@@ -16,10 +16,11 @@
 // - the copy path from an HDR host's R16G16B16A16_FLOAT eye, against a memcpy
 //   of its 8-byte texels (goal: at most 3x).
 // The shared render texture holds the draw's writes in its back buffer until
-// the fence's flush publishes them to the other devices, as on Direct3D 11;
-// the draw does not tell the device it covers the whole target, so the
-// first write after a flush copies the published image into the back buffer
-// first: that copy is part of every figure.
+// the fence's flush publishes them to the other devices, as on Direct3D 11.
+// The first partial write after a flush copies the published image into the
+// back buffer first. The module's quad without blending replaces every
+// pixel, so the two copy paths are spared that copy; the blended draws, the
+// general one too, read what is there and pay it in their figures.
 // QUOR_D3D11_RASTER_THREADS sets the rasteriser's threads (default: the cores,
 // up to 8).
 #include <benchmark/benchmark.h>

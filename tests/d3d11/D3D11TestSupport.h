@@ -112,4 +112,18 @@ inline std::vector<std::uint8_t> ReadBack(ID3D11Device* device, ID3D11DeviceCont
   return bytes;
 }
 
+// A shared texture as another device opens it through its legacy handle;
+// empty (after a test failure) when that fails.
+inline ComPtr<ID3D11Texture2D> OpenOn(ID3D11Device* device, ID3D11Texture2D* shared) {
+  ComPtr<IDXGIResource> resource;
+  EXPECT_EQ(shared->QueryInterface(IID_PPV_ARGS(resource.put())), S_OK);
+  HANDLE handle = nullptr;
+  if (resource) {
+    EXPECT_EQ(resource->GetSharedHandle(&handle), S_OK);
+  }
+  ComPtr<ID3D11Texture2D> opened;
+  EXPECT_EQ(device->OpenSharedResource(handle, IID_PPV_ARGS(opened.put())), S_OK);
+  return opened;
+}
+
 }  // namespace QuorD3D11Test

@@ -5,49 +5,28 @@
 // nothing.
 #include <windows.h>
 
-#include <QuorShaderPrograms.h>
-
 #include <array>
 
 #include "D3D11TestSupport.h"
+#include "ModulePipeline.h"
 #include "tests/support/ModuleDraw.h"
 
 namespace {
 
 using namespace QuorD3D11Test;
-using QuorShaderPrograms::Descriptor;
-using QuorShaderPrograms::Program;
-using QuorShaderPrograms::Stage;
 
 // The module's full-target quad and its identity constants.
 class CopyPass {
  public:
-  explicit CopyPass(ID3D11Device* device) : device_(device) {
-    const auto vsBlob = Descriptor(Program::PureTexture, Stage::Vertex);
-    const auto psBlob = Descriptor(Program::PureTexture, Stage::Pixel);
-    EXPECT_EQ(device->CreateVertexShader(vsBlob.data(), vsBlob.size(), nullptr, vs.put()), S_OK);
-    EXPECT_EQ(device->CreatePixelShader(psBlob.data(), psBlob.size(), nullptr, ps.put()), S_OK);
-    EXPECT_EQ(device->CreateInputLayout(QuorTest::kModuleInputLayout, 5, vsBlob.data(), vsBlob.size(), layout.put()),
-              S_OK);
+  explicit CopyPass(ID3D11Device* device)
+      : programs_(device), sampler(MakeSampler(device, D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_WRAP)) {
     const std::array<QuorTest::ModuleVertex, 4> quad = QuorTest::ModuleQuad(0, 0, 1, 1);
-    float constants[36] = {};
-    for (int i = 0; i < 4; ++i) constants[i * 5] = constants[16 + i * 5] = 1.0f;  // mvp, model
-    for (int i = 32; i < 36; ++i) constants[i] = 1.0f;                             // colour
     const D3D11_BUFFER_DESC vbDesc{sizeof quad, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
     const D3D11_BUFFER_DESC ibDesc{sizeof QuorTest::kModuleQuadIndices, D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER,
                                    0, 0, 0};
-    const D3D11_BUFFER_DESC cbDesc{sizeof constants, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
-    const D3D11_SUBRESOURCE_DATA vbData{quad.data(), 0, 0}, ibData{QuorTest::kModuleQuadIndices, 0, 0},
-        cbData{constants, 0, 0};
+    const D3D11_SUBRESOURCE_DATA vbData{quad.data(), 0, 0}, ibData{QuorTest::kModuleQuadIndices, 0, 0};
     EXPECT_EQ(device->CreateBuffer(&vbDesc, &vbData, vb.put()), S_OK);
     EXPECT_EQ(device->CreateBuffer(&ibDesc, &ibData, ib.put()), S_OK);
-    EXPECT_EQ(device->CreateBuffer(&cbDesc, &cbData, cb.put()), S_OK);
-    D3D11_SAMPLER_DESC s{};
-    s.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
-    s.AddressU = s.AddressV = s.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
-    s.ComparisonFunc = D3D11_COMPARISON_NEVER;
-    s.MaxLOD = D3D11_FLOAT32_MAX;
-    EXPECT_EQ(device->CreateSamplerState(&s, sampler.put()), S_OK);
     D3D11_RASTERIZER_DESC r{};
     r.FillMode = D3D11_FILL_SOLID;
     r.CullMode = D3D11_CULL_BACK;
@@ -61,27 +40,12 @@ class CopyPass {
     c->RSSetState(rasterizer.get());
     const D3D11_VIEWPORT viewport{0, 0, width, height, 0, 0};
     c->RSSetViewports(1, &viewport);
-    ID3D11Buffer* cbs[1] = {cb.get()};
-    c->VSSetConstantBuffers(0, 1, cbs);
-    c->VSSetShader(vs.get(), nullptr, 0);
-    c->PSSetShader(ps.get(), nullptr, 0);
-    c->IASetInputLayout(layout.get());
     c->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFF);
-    c->PSSetShaderResources(0, 1, &source);
-    ID3D11SamplerState* samplers[1] = {sampler.get()};
-    c->PSSetSamplers(0, 1, samplers);
-    ID3D11Buffer* vbs[1] = {vb.get()};
-    const UINT stride = sizeof(QuorTest::ModuleVertex), offset = 0;
-    c->IASetVertexBuffers(0, 1, vbs, &stride, &offset);
-    c->IASetIndexBuffer(ib.get(), DXGI_FORMAT_R32_UINT, 0);
-    c->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    programs_.bind(c, vb.get(), ib.get(), source, sampler.get());
   }
 
-  ID3D11Device* device_;
-  ComPtr<ID3D11VertexShader> vs;
-  ComPtr<ID3D11PixelShader> ps;
-  ComPtr<ID3D11InputLayout> layout;
-  ComPtr<ID3D11Buffer> vb, ib, cb;
+  ModulePipeline programs_;
+  ComPtr<ID3D11Buffer> vb, ib;
   ComPtr<ID3D11SamplerState> sampler;
   ComPtr<ID3D11RasterizerState> rasterizer;
 };
@@ -152,14 +116,10 @@ TEST(Draw, TheModulesCopyPassReachesAnotherDeviceThroughTheSharedTexture) {
   // copy's context is flushed it sees the texture as created; after, the
   // copy. Texel centres map 1:1, so linear filtering returns the host's
   // texels exactly.
-  ComPtr<IDXGIResource> resource;
-  ASSERT_EQ(shared->QueryInterface(IID_PPV_ARGS(resource.put())), S_OK);
-  HANDLE handle = nullptr;
-  ASSERT_EQ(resource->GetSharedHandle(&handle), S_OK);
   DeviceAndContext compositor;
   CreateDevice(compositor);
-  ComPtr<ID3D11Texture2D> opened;
-  ASSERT_EQ(compositor.device->OpenSharedResource(handle, IID_PPV_ARGS(opened.put())), S_OK);
+  ComPtr<ID3D11Texture2D> opened = OpenOn(compositor.device.get(), shared.get());
+  ASSERT_TRUE(opened);
   EXPECT_EQ(ReadBack(compositor.device.get(), compositor.context.get(), opened.get(), W * 4, H),
             std::vector<std::uint8_t>(W * H * 4, 0));
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);

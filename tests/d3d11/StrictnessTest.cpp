@@ -142,12 +142,8 @@ TEST(Strictness, SharedTextureWritesReachOtherDevicesAtTheWritersFlush) {
                                                 D3D11_RESOURCE_MISC_SHARED);
   ComPtr<ID3D11Texture2D> texture;
   ASSERT_EQ(writer.device->CreateTexture2D(&desc, nullptr, texture.put()), S_OK);
-  ComPtr<IDXGIResource> resource;
-  ASSERT_EQ(texture->QueryInterface(IID_PPV_ARGS(resource.put())), S_OK);
-  HANDLE handle = nullptr;
-  ASSERT_EQ(resource->GetSharedHandle(&handle), S_OK);
-  ComPtr<ID3D11Texture2D> opened;
-  ASSERT_EQ(reader.device->OpenSharedResource(handle, IID_PPV_ARGS(opened.put())), S_OK);
+  const ComPtr<ID3D11Texture2D> opened = OpenOn(reader.device.get(), texture.get());
+  ASSERT_TRUE(opened);
   const std::vector<std::uint8_t> zeros(64, 0);
 
   // A clear, an update and a copy: each held back until the flush.

@@ -96,10 +96,25 @@ bool Context::drawIndexed(const void* indices, std::size_t indicesSize, DXGI_FOR
     call.sampler.addressW = static_cast<std::uint32_t>(d.AddressW);
     for (int c = 0; c < 4; ++c) call.sampler.borderColor[c] = d.BorderColor[c];
   }
+  // The rasteriser asks for the target's rows once it has set the triangles
+  // up: a draw that replaces every pixel spares a shared texture the copy of
+  // its published image into the buffer the draw writes.
+  class TargetRows final : public Raster::TargetRows {
+   public:
+    TargetRows(Context& context, Texture2D& texture, UINT index)
+        : context_(context), texture_(texture), index_(index) {}
+    std::uint8_t* Rows(bool whole) override { return context_.writeTexture(texture_, index_, whole); }
+
+   private:
+    Context& context_;
+    Texture2D& texture_;
+    UINT index_;
+  };
   const ViewRange& targetRange = target->range();
-  call.target = SurfaceOf(target->texture(), targetRange,
-                          writeTexture(target->texture(), SubresourceOf(target->texture(), targetRange)));
+  TargetRows rows(*this, target->texture(), SubresourceOf(target->texture(), targetRange));
+  call.target = SurfaceOf(target->texture(), targetRange, nullptr);
   call.target.arraySize = 1;  // a draw writes the view's first slice
+  call.targetRows = &rows;
   if (state_.viewportCount > 0) {
     const D3D11_VIEWPORT& v = state_.viewports[0];
     call.viewport = {v.TopLeftX, v.TopLeftY, v.Width, v.Height, v.MinDepth, v.MaxDepth};

@@ -38,6 +38,79 @@ std::uint32_t ReadIndex(const IndexBuffer& ib, std::uint64_t position) {
   return v;
 }
 
+// Whether the pixel program gives every pixel it covers a colour. None of
+// the built-in programs discards; one that may must answer false here.
+bool WritesEveryCoveredPixel(QuorShaderPrograms::Program program) {
+  using QuorShaderPrograms::Program;
+  switch (program) {
+    case Program::ChromaticAberration:
+    case Program::Skybox:
+    case Program::PureTexture:
+    case Program::PureColor:
+    case Program::Text:
+    case Program::Chaperone: return true;
+  }
+  return false;
+}
+
+// Whether the clipper passed the triangle through uncut.
+bool Uncut(const ShadedVertex corners[3], const ShadedVertex* polygon, int count) {
+  if (count != 3) {
+    return false;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (std::memcmp(corners[k].position, polygon[k].position, sizeof corners[k].position) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether two set-up triangles are the halves of one axis-aligned rectangle
+// split along a diagonal, with every pixel centre of a width x height target
+// strictly inside the rectangle. The positions are the snapped ones the edges
+// rasterise, so the fill rule gives each centre on the shared diagonal to
+// exactly one half and the halves leave no gap.
+bool HalvesCoverTarget(const SetupTriangle& a, const SetupTriangle& b, std::uint32_t width, std::uint32_t height) {
+  const SetupTriangle* halves[2] = {&a, &b};
+  std::int64_t minX = a.edges[0].x;
+  std::int64_t maxX = minX;
+  std::int64_t minY = a.edges[0].y;
+  std::int64_t maxY = minY;
+  for (const SetupTriangle* t : halves) {
+    for (const Edge& e : t->edges) {
+      minX = e.x < minX ? e.x : minX;
+      maxX = e.x > maxX ? e.x : maxX;
+      minY = e.y < minY ? e.y : minY;
+      maxY = e.y > maxY ? e.y : maxY;
+    }
+  }
+  constexpr std::int64_t Centre = SubPixel / 2;
+  if (!(minX < Centre && minY < Centre && maxX > std::int64_t{width} * SubPixel - Centre &&
+        maxY > std::int64_t{height} * SubPixel - Centre)) {
+    return false;
+  }
+  // Each half's vertices are three distinct corners (a set-up triangle has
+  // an area); the corner each leaves out, numbered by bit 0 right and bit 1
+  // bottom, must be opposite the other's for the halves to share a diagonal.
+  int missing[2];
+  for (int h = 0; h < 2; ++h) {
+    unsigned corners = 0;
+    for (const Edge& e : halves[h]->edges) {
+      if ((e.x != minX && e.x != maxX) || (e.y != minY && e.y != maxY)) {
+        return false;
+      }
+      corners |= 1u << ((e.x == maxX ? 1 : 0) | (e.y == maxY ? 2 : 0));
+    }
+    const unsigned left = ~corners & 0xFu;
+    if (left == 0 || (left & (left - 1)) != 0) {
+      return false;
+    }
+    missing[h] = left == 1 ? 0 : left == 2 ? 1 : left == 4 ? 2 : 3;
+  }
+  return (missing[0] ^ missing[1]) == 3;
+}
+
 }  // namespace
 
 DrawPlan::DrawPlan(const DrawCall& call)
@@ -46,12 +119,35 @@ DrawPlan::DrawPlan(const DrawCall& call)
       merger_(call.target, call.blend, call.blendFactor),
       target_(call.target) {
   Build(call);
+  if (call.targetRows != nullptr) {
+    // Asked for only now, when the triangles tell whether the draw replaces
+    // the target.
+    target_.data = call.targetRows->Rows(coversTarget_);
+    merger_ = OutputMerger(target_, call.blend, call.blendFactor);
+    if (target_.data == nullptr) {
+      triangles_.clear();
+      coversTarget_ = false;
+    }
+  }
+}
+
+bool DrawPlan::Covers(const DrawCall& call, const SetupContext& context, std::uint64_t triangles,
+                      std::uint64_t uncut) const {
+  const bool opaque = !call.blend.blendEnable && (call.blend.renderTargetWriteMask & 0x0F) == 0x0F &&
+                      WritesEveryCoveredPixel(call.pixelProgram);
+  // Neither the viewport nor the scissor rectangle leaves a pixel out.
+  const bool unclipped = context.clipLeft == 0 && context.clipTop == 0 &&
+                         context.clipRight == static_cast<std::int64_t>(call.target.width) &&
+                         context.clipBottom == static_cast<std::int64_t>(call.target.height);
+  return opaque && unclipped && triangles == 2 && uncut == 2 && triangles_.size() == 2 &&
+         HalvesCoverTarget(triangles_[0], triangles_[1], call.target.width, call.target.height);
 }
 
 void DrawPlan::Build(const DrawCall& call) {
   if (!call.hasVertexProgram || !call.hasPixelProgram || call.topology != TopologyTriangleList ||
-      call.target.data == nullptr || !merger_.Writable() || !call.hasViewport || (call.sampleMask & 1) == 0 ||
-      call.indices.data == nullptr || (call.indices.format != Format::R32Uint && call.indices.format != Format::R16Uint)) {
+      (call.target.data == nullptr && call.targetRows == nullptr) || !merger_.Writable() || !call.hasViewport ||
+      (call.sampleMask & 1) == 0 || call.indices.data == nullptr ||
+      (call.indices.format != Format::R32Uint && call.indices.format != Format::R16Uint)) {
     return;
   }
   SetupContext context;
@@ -119,6 +215,7 @@ void DrawPlan::Build(const DrawCall& call) {
   triangles = triangles < reachable ? triangles : reachable;
   triangles_.reserve(triangles);
   bounds_ = Rect{context.clipRight, context.clipBottom, context.clipLeft, context.clipTop};
+  std::uint64_t uncut = 0;
   for (std::uint64_t tri = 0; tri < triangles; ++tri) {
     ShadedVertex corners[3];
     for (std::uint64_t k = 0; k < 3; ++k) {
@@ -128,6 +225,7 @@ void DrawPlan::Build(const DrawCall& call) {
     }
     ShadedVertex polygon[MaxClippedVertices];
     const int count = ClipTriangle(corners, call.rasterizer.depthClipEnable, polygon);
+    uncut += Uncut(corners, polygon, count) ? 1 : 0;
     for (int k = 1; k + 1 < count; ++k) {
       SetupTriangle setup;
       if (!SetUpTriangle(context, polygon[0], polygon[k], polygon[k + 1], setup)) {
@@ -141,6 +239,7 @@ void DrawPlan::Build(const DrawCall& call) {
       triangles_.push_back(setup);
     }
   }
+  coversTarget_ = Covers(call, context, triangles, uncut);
 }
 
 }  // namespace QuorD3D11::Raster

@@ -27,9 +27,16 @@ class DrawPlan {
   Rect Bounds() const { return bounds_; }
   // Pixels inside the triangles' bounds, summed: a measure of the work.
   std::uint64_t Area() const { return area_; }
+  // Whether drawing the plan stores an opaque value of its own in every
+  // pixel of the target. Decided conservatively: only the full-target quad
+  // (two triangles that split a rectangle holding the whole target along a
+  // diagonal), unblended, all channels written, by a program that writes
+  // every pixel it covers, counts.
+  bool CoversTarget() const { return coversTarget_; }
 
  private:
   void Build(const DrawCall& call);
+  bool Covers(const DrawCall& call, const SetupContext& context, std::uint64_t triangles, std::uint64_t uncut) const;
 
   QuorShaderPrograms::Program pixelProgram_;
   TextureSampler sampler_;
@@ -38,6 +45,7 @@ class DrawPlan {
   std::vector<SetupTriangle> triangles_;
   Rect bounds_;
   std::uint64_t area_ = 0;
+  bool coversTarget_ = false;
 };
 
 }  // namespace QuorD3D11::Raster

@@ -142,6 +142,22 @@ struct DrawStats {
   std::uint64_t filteredPixels = 0;  // of the shaded pixels, those FilteredSpan drew in one pass
 };
 
+// Where a draw writes, asked for once the draw is set up (DrawCall::targetRows):
+// a target that keeps what it showed before (a shared texture's back buffer
+// is refreshed from the published image before a partial write) can skip that
+// for a draw that replaces every pixel.
+class TargetRows {
+ public:
+  // `whole`: the draw stores a value of its own, not blended and in every
+  // channel, into every pixel of the target, so nothing the rows held before
+  // can show. Called once a draw, also for one that draws nothing; null
+  // draws nothing. Must not throw.
+  virtual std::uint8_t* Rows(bool whole) = 0;
+
+ protected:
+  ~TargetRows() = default;
+};
+
 struct DrawCall {
   QuorShaderPrograms::Program vertexProgram = QuorShaderPrograms::Program::PureTexture;
   QuorShaderPrograms::Program pixelProgram = QuorShaderPrograms::Program::PureTexture;
@@ -163,6 +179,8 @@ struct DrawCall {
   SamplerState sampler;
 
   Surface target;  // render target 0; data == nullptr draws nothing
+  // When set, target.data is not read: the rows come from here instead.
+  TargetRows* targetRows = nullptr;
   Viewport viewport;
   bool hasViewport = false;  // without a viewport nothing is drawn
   RasterizerState rasterizer;
