@@ -132,9 +132,14 @@ TEST_F(RemoteRequesterTest, DestroyedWithRequestsQueuedServesThemThenEnds) {
   EXPECT_EQ(queuedShort.get().value_or(""), "short");
   EXPECT_EQ(queuedLong.get().value_or(""), "long");
 
-  // Both threads end once the queue is empty.
+  // Both threads end once the queue is empty. A listing of the process's
+  // threads taken while one ends can miss a thread that is still there: gone
+  // means gone in two listings in a row.
   const auto until = std::chrono::steady_clock::now() + 5s;
-  while (RequesterThreads() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  while ((RequesterThreads() > 0 || (std::this_thread::sleep_for(10ms), RequesterThreads() > 0)) &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+  }
   if (namesVisible) {
     EXPECT_EQ(RequesterThreads(), 0);
   }
