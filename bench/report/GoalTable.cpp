@@ -95,11 +95,12 @@ std::string GoalTable::add(const std::string& program, std::string_view output) 
     goal->values.push_back(value);
   }
   // A note may come before or after its goal's line.
-  for (const auto& [what, text] : notes) {
+  for (const auto& note : notes) {
+    const std::string& what = note.first;
     auto goal = std::find_if(goals_.begin(), goals_.end(),
                              [&](const Goal& g) { return g.program == program && g.what == what; });
     if (goal == goals_.end()) return program + ": a note for no goal of its own: " + what;
-    goal->note = text;
+    goal->note = note.second;
   }
   return "";
 }
