@@ -63,7 +63,11 @@ RgbaImage Compose(bool opengl) {
       unsetenv("ASAN_OPTIONS");
     }
   } else {
-    host = system.startHost({"--frames", std::to_string(kFrames)});
+    // Frames rendered before the first pose arrives are not submitted; on a
+    // loaded machine that can be all of a fixed number of frames, leaving the
+    // compositor nothing to show. The bound in seconds keeps a host that never
+    // gets a pose from outliving the wait below.
+    host = system.startHost({"--submitted-frames", std::to_string(kFrames), "--seconds", "45"});
   }
   const int status = host->wait(60s);
   host->drain(5s);

@@ -19,12 +19,13 @@ std::optional<HostOptions> Parse(std::vector<std::string> args, std::string* err
 
 TEST(HostOptions, ReadsEveryOption) {
   auto options = Parse({"--plugin", "/x/lib.so", "--renderer", "null", "--layers", "base,overlay", "--frames", "12",
-                        "--seconds", "2.5", "--at", "3:shutdown", "--at", "9:initialize", "--no-unload"});
+                        "--submitted-frames", "7", "--seconds", "2.5", "--at", "3:shutdown", "--at", "9:initialize", "--no-unload"});
   ASSERT_TRUE(options);
   EXPECT_EQ(options->pluginPath, "/x/lib.so");
   EXPECT_EQ(options->renderer, kUnityGfxRendererNull);
   EXPECT_EQ(options->layers, (std::vector<int32_t>{0, 65536}));
   EXPECT_EQ(options->frames, 12u);
+  EXPECT_EQ(options->submittedFrames, 7u);
   EXPECT_EQ(options->seconds, 2.5);
   ASSERT_EQ(options->actions.size(), 2u);
   EXPECT_EQ(options->actions[0].frame, 3u);
@@ -37,6 +38,7 @@ TEST(HostOptions, ReadsEveryOption) {
   EXPECT_EQ(defaults->renderer, kUnityGfxRendererD3D11);
   EXPECT_EQ(defaults->layers, std::vector<int32_t>{0});
   EXPECT_FALSE(defaults->frames);
+  EXPECT_FALSE(defaults->submittedFrames);
   EXPECT_TRUE(defaults->unload);
 }
 
@@ -52,6 +54,7 @@ TEST(HostOptions, BadArgumentsAreNamed) {
       {{"--frames", "0"}, "'0'"},
       {{"--frames", "-3"}, "'-3'"},
       {{"--frames", "12x"}, "'12x'"},
+      {{"--submitted-frames", "0"}, "--submitted-frames needs a whole number above 0, not '0'"},
       {{"--seconds", "soon"}, "'soon'"},
       {{"--seconds", "-1"}, "'-1'"},
       {{"--at", "5"}, "'5'"},

@@ -43,6 +43,8 @@ const char* HostUsage() {
          "  --renderer NAME        d3d11 (default), null or opengl\n"
          "  --layers LIST          comma-separated layers: base, overlay (default: base)\n"
          "  --frames N             stop after N frames\n"
+         "  --submitted-frames N   stop after N frames were submitted (a frame rendered\n"
+         "                         without a pose is not)\n"
          "  --seconds S            stop after S seconds (without either: until SIGINT/SIGTERM)\n"
          "  --at FRAME:ACTION      before frame FRAME, on the script thread: send a device\n"
          "                         event (shutdown, before-reset, after-reset, initialize)\n"
@@ -119,15 +121,15 @@ std::optional<HostOptions> ParseHostOptions(const std::vector<std::string>& args
         if (comma == std::string::npos) break;
         start = comma + 1;
       }
-    } else if (arg == "--frames") {
+    } else if (arg == "--frames" || arg == "--submitted-frames") {
       const std::string* v = value();
       if (!v) return std::nullopt;
       uint64_t n = 0;
       if (!ParseUnsigned(*v, n) || n == 0) {
-        error = "--frames needs a whole number above 0, not '" + *v + "'";
+        error = arg + " needs a whole number above 0, not '" + *v + "'";
         return std::nullopt;
       }
-      options.frames = n;
+      (arg == "--frames" ? options.frames : options.submittedFrames) = n;
     } else if (arg == "--seconds") {
       const std::string* v = value();
       if (!v) return std::nullopt;

@@ -24,6 +24,9 @@ struct HostOptions {
   bool probe = false;              // call every export once and stop
   std::vector<int32_t> layers{0};  // layer types, base 0 and overlay 65536
   std::optional<uint64_t> frames;  // stop after this many frames
+  // Stop once this many frames were submitted: frames without a pose are
+  // not, so a run that must end on shown frames counts these.
+  std::optional<uint64_t> submittedFrames;
   std::optional<double> seconds;   // stop after this long
   std::vector<ScheduledAction> actions;
   bool quiet = false;              // no line per change of state

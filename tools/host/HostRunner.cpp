@@ -74,8 +74,10 @@ void HostRunner::scriptThread(const std::atomic<bool>& stop) {
   timed(Call::UnityPluginLoad, [&] { plugin_.UnityPluginLoad(host_.interfaces()); });
   const auto start = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  uint64_t submittedFrames = 0;
   for (uint64_t frame = 0;; ++frame) {
     if (stop.load() || (options_.frames && frame >= *options_.frames) ||
+        (options_.submittedFrames && submittedFrames >= *options_.submittedFrames) ||
         (options_.seconds && elapsed() >= *options_.seconds)) {
       break;
     }
@@ -92,6 +94,7 @@ void HostRunner::scriptThread(const std::atomic<bool>& stop) {
       waitedLittle = frameWaitedLittle_;
       ++stats_.frames;
     }
+    if (submitted) ++submittedFrames;
     // A wait that did not wait (no compositor, no layer, a failed wait, a
     // signal already set) leaves the engine at its own refresh instead of
     // spinning. A late frame, whose wait found the signal set because the
