@@ -100,6 +100,7 @@ inline constexpr GLenum FRAGMENT_SHADER = 0x8B30;
 inline constexpr GLenum COMPILE_STATUS = 0x8B81;
 inline constexpr GLenum ARRAY_BUFFER = 0x8892;
 inline constexpr GLenum ELEMENT_ARRAY_BUFFER = 0x8893;
+inline constexpr GLenum ARRAY_BUFFER_BINDING = 0x8894;
 inline constexpr GLenum STATIC_DRAW = 0x88E4;
 inline constexpr GLenum TRIANGLES = 0x0004;
 

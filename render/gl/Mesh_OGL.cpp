@@ -27,6 +27,11 @@ Mesh_OGL::Mesh_OGL(std::shared_ptr<IRenderingBackend> backend, Backend_OGL& ogl,
                    const std::vector<uint32_t>& indices)
     : IMesh(std::move(backend)), Base_OGL(ogl), indexCount_(static_cast<uint32_t>(indices.size())) {
   ogl.onContext([&](GlContext& context) {
+    // GL_ARRAY_BUFFER is not vertex-array state, and the saved state does not
+    // hold it: on the host's context, a host that binds a buffer once and
+    // fills it later would fill the quad's.
+    gl::GLint hostArrayBuffer = 0;
+    gl::glGetIntegerv(gl::ARRAY_BUFFER_BINDING, &hostArrayBuffer);
     gl::glGenVertexArrays(1, &vertexArray_);
     context.bindVertexArray(vertexArray_);
     gl::glGenBuffers(1, &vertexBuffer_);
@@ -42,6 +47,7 @@ Mesh_OGL::Mesh_OGL(std::shared_ptr<IRenderingBackend> backend, Backend_OGL& ogl,
                                 reinterpret_cast<const void*>(attribute.offset));
       gl::glEnableVertexAttribArray(attribute.index);
     }
+    gl::glBindBuffer(gl::ARRAY_BUFFER, static_cast<gl::GLuint>(hostArrayBuffer));
   });
 }
 

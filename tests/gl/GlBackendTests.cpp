@@ -139,6 +139,10 @@ TEST_F(HostContextBackend, CacheAndRestoreGiveBackTheHostsBindings) {
   gl::GLuint vertexArray = 0;
   gl::glGenVertexArrays(1, &vertexArray);
   gl::glBindVertexArray(vertexArray);
+  // Not part of the saved state, but the quads' creation must leave it alone.
+  gl::GLuint arrayBuffer = 0;
+  gl::glGenBuffers(1, &arrayBuffer);
+  gl::glBindBuffer(gl::ARRAY_BUFFER, arrayBuffer);
   gl::glViewport(1, 2, 30, 40);
   gl::glEnable(gl::BLEND);
   gl::glBlendFunc(gl::SRC_ALPHA, 1 /* GL_ONE */);
@@ -164,6 +168,9 @@ TEST_F(HostContextBackend, CacheAndRestoreGiveBackTheHostsBindings) {
   EXPECT_TRUE(after.blendEnabled);
   EXPECT_EQ(after.blendSrc, gl::SRC_ALPHA);
   EXPECT_EQ(after.blendDst, 1u);
+  gl::GLint boundArrayBuffer = 0;
+  gl::glGetIntegerv(gl::ARRAY_BUFFER_BINDING, &boundArrayBuffer);
+  EXPECT_EQ(static_cast<gl::GLuint>(boundArrayBuffer), arrayBuffer);
   EXPECT_EQ(ThrownText([&] { backend->RestoreState(); }), "RestoreState called with no cache");
 }
 
