@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
       std::printf("copy path from a R16G16B16A16_FLOAT eye: median %.3f ms, ratio %.2f to a memcpy of its %zu bytes "
                   "(goal <= 3) %s\n",
                   r->value, r->ratio, 2 * kBytes, r->ratio <= 3.0 ? "OK" : "OVER");
+      BenchMedians::Goal("device copy path, one " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                             " R16G16B16A16_FLOAT eye, against a memcpy of its bytes",
+                         *r, 3.0);
     }
     if (const auto r = m.ratio("blended", "memcpy")) {
       std::printf("blended 1:1 (module alpha blend, linear at texel centres): median %.3f ms, ratio %.2f\n", r->value,
