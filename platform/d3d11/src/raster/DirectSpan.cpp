@@ -106,53 +106,55 @@ QUOR_RASTER_TARGET_AVX2 void DirectAvx2(const std::uint8_t* texels, std::uint32_
   DirectBlocks<Swap, Mode, White>(texels, count, weight, pixels, ahead);
 }
 
-// Four of the eight pixels of `s` and `d` (bytes 0-7 or 8-15 of each 128-bit
-// half, the unpacks' order) in 16-bit lanes, blended and rounded.
-template <Merge Mode, bool High>
-QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i WhiteBlendHalf(__m256i s, __m256i d) {
-  // Each pixel's alpha to its four lanes.
-  const __m256i alpha = High ? _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11,
-                                                -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1)
-                             : _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1,
-                                                3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+// Four of the eight pixels (bytes 0-7 or 8-15 of each 128-bit half, the
+// unpacks' order) in 16-bit lanes, blended and rounded. `sb` and `db` are
+// the texels and the target's bytes less 128, as signed bytes; `wa` and
+// `wi` hold each pixel's sa and 255 - sa in all four of its bytes.
+template <bool High>
+QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i WhiteBlendHalf(__m256i sb, __m256i db, __m256i wa, __m256i wi,
+                                                                  __m256i d) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i half = _mm256_set1_epi16(128);
-  const __m256i sa = _mm256_shuffle_epi8(s, alpha);
-  __m256i s16 = High ? _mm256_unpackhi_epi8(s, zero) : _mm256_unpacklo_epi8(s, zero);
+  const __m256i pairs = High ? _mm256_unpackhi_epi8(sb, db) : _mm256_unpacklo_epi8(sb, db);
+  const __m256i weights = High ? _mm256_unpackhi_epi8(wa, wi) : _mm256_unpacklo_epi8(wa, wi);
   const __m256i d16 = High ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
-  if constexpr (Mode == Merge::BlendOverAlpha) {
-    s16 = _mm256_and_si256(s16, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll));
-  }
-  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(s16, sa),
-                                     _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)));
-  const __m256i color = _mm256_add_epi16(t, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, d16), half), 8));
-  return _mm256_srli_epi16(_mm256_add_epi16(color, half), 8);
+  // sa * (s - 128) + (255 - sa) * (d - 128) = T - 32640, in [-32640, 32385]:
+  // the multiply-add never saturates.
+  const __m256i t = _mm256_maddubs_epi16(weights, pairs);
+  // T + d + 128 and T + ((T + d + 128) >> 8) + 128 are both t + ... + 32768,
+  // and below 65536.
+  const __m256i bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i carry = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, d16), bias), 8);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, carry), bias), 8);
 }
 
 // White texels (the compositor's overlays, the module's blended eyes) on
 // 16-bit lanes. With c = s << 8 the weight is a = 257 * sa exactly and
 // 65536 - a = 257 * (255 - sa) + 1, so DirectLoop's colour comes out as
 // T + ((T + d + 128) >> 8) with T = s * sa + d * (255 - sa), at most 65025:
-// exact in 16 bits. "Over" alpha is what that gives for s = 0, plus sa
-// (saturating: the general path's cap at 1). Blocks of eight texels of
-// alpha 0 leave the target as it is (skipped, as DirectBlocks does); of
-// alpha 1 they store the texels (the destination's weight, 1/65536, never
-// reaches the rounding), which spares reading the target there.
+// exact in 16 bits, and T is one multiply-add of bytes. "Over" alpha is what
+// that gives for s = 0, plus sa (saturating: the general path's cap at 1).
+// Blocks of eight texels of alpha 0 leave the target as it is (skipped, as
+// DirectBlocks does); of alpha 1 they store the texels (the destination's
+// weight, 1/65536, never reaches the rounding), which spares reading the
+// target there.
 template <bool Swap, Merge Mode>
 QUOR_RASTER_TARGET_AVX2 void WhiteBlendAvx2(const std::uint8_t* texels, std::uint32_t count,
                                             const std::uint32_t* weight, std::uint8_t* pixels,
                                             const RowsAhead& ahead) {
-  const __m256i order = Swap ? _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5,
-                                                4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
-                             : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4,
-                                                5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                         10, 9, 8, 11, 14, 13, 12, 15);
+  const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7,
+                                          7, 11, 11, 11, 11, 15, 15, 15, 15);
   const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i signs = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i ones = _mm256_set1_epi8(static_cast<char>(0xFF));
   const __m256i zero = _mm256_setzero_si256();
   std::uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     const std::size_t at = 4 * static_cast<std::size_t>(i);
     if (i % 16 == 0) PrefetchAhead(texels, pixels, at, ahead);
-    const __m256i s = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + at)), order);
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + at));
+    if constexpr (Swap) s = _mm256_shuffle_epi8(s, order);
     const __m256i alpha = _mm256_and_si256(s, alphaBytes);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
       continue;
@@ -163,7 +165,12 @@ QUOR_RASTER_TARGET_AVX2 void WhiteBlendAvx2(const std::uint8_t* texels, std::uin
       continue;
     }
     const __m256i d = _mm256_loadu_si256(out);
-    __m256i r = _mm256_packus_epi16(WhiteBlendHalf<Mode, false>(s, d), WhiteBlendHalf<Mode, true>(s, d));
+    const __m256i colour = Mode == Merge::BlendOverAlpha ? _mm256_andnot_si256(alphaBytes, s) : s;
+    const __m256i sb = _mm256_xor_si256(colour, signs);
+    const __m256i db = _mm256_xor_si256(d, signs);
+    const __m256i wa = _mm256_shuffle_epi8(s, spread);
+    const __m256i wi = _mm256_xor_si256(wa, ones);
+    __m256i r = _mm256_packus_epi16(WhiteBlendHalf<false>(sb, db, wa, wi, d), WhiteBlendHalf<true>(sb, db, wa, wi, d));
     if constexpr (Mode == Merge::BlendOverAlpha) {
       r = _mm256_adds_epu8(r, alpha);
     } else {

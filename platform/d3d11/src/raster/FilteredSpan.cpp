@@ -44,23 +44,41 @@ QUOR_RASTER_TARGET_AVX2 void FilterColumnsAvx2(const std::uint8_t* row, const st
 
 // Each pixel's column (its byte offset in FilterColumns::v from `first`) and
 // its horizontal weights, stepping the texel coordinate as ShadeSpan does:
-// four pixels at a time, so up to three entries past `count` are written.
+// eight pixels at a time, so up to seven entries past `count` are written.
 // Every coordinate stepped to is at least 0 (inside the texture).
+//
+// The coordinate is 64 bits wide, but only its part above bit 24 (`su`, in
+// 1/256 texels) is used: each lane keeps that part and the 24 bits below it
+// apart in two 32-bit lanes, and carries from one into the other as it
+// steps, which gives the same `su` as the 64-bit sum with half the lanes'
+// work.
 QUOR_RASTER_TARGET_AVX2 void PixelColumnsAvx2(std::int64_t s, std::int64_t ds, std::int64_t first,
                                               std::uint32_t count, std::uint32_t* column, std::uint32_t* weights) {
-  __m256i at = _mm256_setr_epi64x(s, s + ds, s + 2 * ds, s + 3 * ds);
-  const __m256i step = _mm256_set1_epi64x(4 * ds);
-  const __m256i from = _mm256_set1_epi64x(first);
-  const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-  for (std::uint32_t i = 0; i < count; i += 4, at = _mm256_add_epi64(at, step)) {
-    const __m256i su = _mm256_srli_epi64(at, 24);
-    const __m256i offset = _mm256_slli_epi64(_mm256_sub_epi64(_mm256_srli_epi64(su, 8), from), 3);
-    const __m256i fx = _mm256_and_si256(su, _mm256_set1_epi64x(255));
-    const __m256i w = _mm256_or_si256(_mm256_slli_epi64(fx, 16), _mm256_sub_epi64(_mm256_set1_epi64x(256), fx));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(column + i),
-                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(offset, low)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(weights + i),
-                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(w, low)));
+  constexpr std::int64_t Fraction = (std::int64_t{1} << 24) - 1;
+  alignas(32) std::int32_t high[8];
+  alignas(32) std::int32_t low[8];
+  for (int j = 0; j < 8; ++j) {
+    const std::int64_t at = s + j * ds;
+    high[j] = static_cast<std::int32_t>(at >> 24);  // floor, also for the lanes past the end
+    low[j] = static_cast<std::int32_t>(at & Fraction);
+  }
+  __m256i su = _mm256_load_si256(reinterpret_cast<const __m256i*>(high));
+  __m256i below = _mm256_load_si256(reinterpret_cast<const __m256i*>(low));
+  const __m256i stepHigh = _mm256_set1_epi32(static_cast<std::int32_t>((8 * ds) >> 24));
+  const __m256i stepLow = _mm256_set1_epi32(static_cast<std::int32_t>((8 * ds) & Fraction));
+  const __m256i fraction = _mm256_set1_epi32(static_cast<std::int32_t>(Fraction));
+  const __m256i from = _mm256_set1_epi32(static_cast<std::int32_t>(first));
+  const __m256i byte = _mm256_set1_epi32(255);
+  const __m256i unit = _mm256_set1_epi32(256);
+  for (std::uint32_t i = 0; i < count; i += 8) {
+    const __m256i offset = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_srai_epi32(su, 8), from), 3);
+    const __m256i fx = _mm256_and_si256(su, byte);
+    const __m256i w = _mm256_or_si256(_mm256_slli_epi32(fx, 16), _mm256_sub_epi32(unit, fx));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i), offset);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(weights + i), w);
+    below = _mm256_add_epi32(below, stepLow);
+    su = _mm256_add_epi32(_mm256_add_epi32(su, stepHigh), _mm256_srli_epi32(below, 24));
+    below = _mm256_and_si256(below, fraction);
   }
 }
 
@@ -86,12 +104,23 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i FourFiltered(const std::int16
   return _mm256_packus_epi32(half[0], half[1]);  // at most 65280: exact
 }
 
+// The colour the span is drawn with: white (no multiply), a weight of 65536
+// in some channels but not all, or none (the lanes that keep c cost two
+// instructions each register, so a tint without them is spared those).
+enum class Tint { White, Partly, Fraction };
+
 // (c * w + 32768) >> 16 on 16-bit lanes: the high half of the product plus
 // bit 15 of the low half. A weight of 65536 does not fit: such lanes hold 0
 // in `w16` and all ones in `whole`, and keep c.
+
+template <Tint Kind>
 QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i Tint16(__m256i c, __m256i w16, __m256i whole) {
   const __m256i product = _mm256_add_epi16(_mm256_mulhi_epu16(c, w16), _mm256_srli_epi16(_mm256_mullo_epi16(c, w16), 15));
-  return _mm256_add_epi16(product, _mm256_and_si256(c, whole));
+  if constexpr (Kind == Tint::Fraction) {
+    return product;
+  } else {
+    return _mm256_add_epi16(product, _mm256_and_si256(c, whole));
+  }
 }
 
 // The direct blend modes on 16-bit lanes (four pixels, target order), equal
@@ -135,7 +164,7 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i Blend16(__m256i c, const std:
 
 // Eight pixels: the horizontal half of the filter, the colour multiply, the
 // merge and the store's rounding.
-template <bool White, Merge Mode>
+template <Tint Kind, Merge Mode>
 QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE void EightPixels(const std::int16_t* v, const std::uint32_t* column,
                                                             const std::uint32_t* weights, __m256i order, __m256i w16,
                                                             __m256i whole, const std::uint8_t* destination,
@@ -144,8 +173,8 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE void EightPixels(const std::int16_t* 
   __m256i result[2];
   for (int k = 0; k < 2; ++k) {
     __m256i c = FourFiltered(v, column, w8, 4 * k, order);
-    if constexpr (!White) {
-      c = Tint16(c, w16, whole);
+    if constexpr (Kind != Tint::White) {
+      c = Tint16<Kind>(c, w16, whole);
     }
     if constexpr (Mode != Merge::Store) {
       c = Blend16<Mode>(c, destination + 16 * k);
@@ -157,7 +186,7 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE void EightPixels(const std::int16_t* 
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(bytes, 0xD8));
 }
 
-template <bool White, Merge Mode>
+template <Tint Kind, Merge Mode>
 QUOR_RASTER_TARGET_AVX2 void FilterPixelsAvx2(const FilterColumns& f, std::uint32_t count, bool swap,
                                               const std::uint32_t weight[4], std::uint8_t* pixels,
                                               std::size_t pixelsAhead) {
@@ -183,7 +212,7 @@ QUOR_RASTER_TARGET_AVX2 void FilterPixelsAvx2(const FilterColumns& f, std::uint3
     if (Mode != Merge::Store && i % 16 == 0) {
       __builtin_prefetch(p + pixelsAhead);  // see RowsAhead
     }
-    EightPixels<White, Mode>(f.v, f.column + i, f.weights + i, order, w16, full, p, p);
+    EightPixels<Kind, Mode>(f.v, f.column + i, f.weights + i, order, w16, full, p, p);
   }
   if (i < count) {
     // The last pixels through a copy: their columns and weights were padded
@@ -192,7 +221,7 @@ QUOR_RASTER_TARGET_AVX2 void FilterPixelsAvx2(const FilterColumns& f, std::uint3
     std::uint8_t in[32] = {};
     std::uint8_t out[32];
     std::memcpy(in, pixels + 4 * static_cast<std::size_t>(i), 4 * rest);
-    EightPixels<White, Mode>(f.v, f.column + i, f.weights + i, order, w16, full, in, out);
+    EightPixels<Kind, Mode>(f.v, f.column + i, f.weights + i, order, w16, full, in, out);
     std::memcpy(pixels + 4 * static_cast<std::size_t>(i), out, 4 * rest);
   }
 }
@@ -200,12 +229,12 @@ QUOR_RASTER_TARGET_AVX2 void FilterPixelsAvx2(const FilterColumns& f, std::uint3
 using PixelKernel = void (*)(const FilterColumns&, std::uint32_t, bool, const std::uint32_t*, std::uint8_t*,
                              std::size_t);
 
-template <bool White>
+template <Tint Kind>
 PixelKernel PickPixels(Merge mode) {
   switch (mode) {
-    case Merge::Store: return &FilterPixelsAvx2<White, Merge::Store>;
-    case Merge::BlendMaxAlpha: return &FilterPixelsAvx2<White, Merge::BlendMaxAlpha>;
-    case Merge::BlendOverAlpha: return &FilterPixelsAvx2<White, Merge::BlendOverAlpha>;
+    case Merge::Store: return &FilterPixelsAvx2<Kind, Merge::Store>;
+    case Merge::BlendMaxAlpha: return &FilterPixelsAvx2<Kind, Merge::BlendMaxAlpha>;
+    case Merge::BlendOverAlpha: return &FilterPixelsAvx2<Kind, Merge::BlendOverAlpha>;
     case Merge::None: break;
   }
   return nullptr;
@@ -301,9 +330,10 @@ PixelRange FilteredSpan(const DrawPlan& plan, const SetupTriangle& t, std::int32
 
   const OutputMerger& merger = plan.Merger();
   const PixelKernel kernel = [&] {
-    const bool white =
-        t.color16[0] == 65536 && t.color16[1] == 65536 && t.color16[2] == 65536 && t.color16[3] == 65536;
-    return white ? PickPixels<true>(merger.Direct()) : PickPixels<false>(merger.Direct());
+    int whole = 0;
+    for (const std::uint32_t weight : t.color16) whole += weight == 65536 ? 1 : 0;
+    if (whole == 4) return PickPixels<Tint::White>(merger.Direct());
+    return whole == 0 ? PickPixels<Tint::Fraction>(merger.Direct()) : PickPixels<Tint::Partly>(merger.Direct());
   }();
   if (kernel == nullptr) {
     return PixelRange{};
