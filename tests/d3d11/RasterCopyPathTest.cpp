@@ -138,6 +138,10 @@ TEST(RasterCopyPath, OneToOneTintedAndBlendedDrawsEqualTheGeneralPath) {
       {"tinted, over alpha, RGBA into BGRA", Blend::Over, {0.7f, 0.6f, 0.5f, 0.4f}, false, Linear, Rgba, Bgra, 0, 0xF,
        Path::Direct},
       {"white, over alpha, point, sub", Blend::Over, {1, 1, 1, 1}, true, Point, Rgba, Rgba, 0, 0xF, Path::Direct},
+      // White blends with the bytes exchanged on the way in.
+      {"white, over alpha, BGRA into RGBA", Blend::Over, {1, 1, 1, 1}, false, Point, Bgra, Rgba, 0, 0xF, Path::Direct},
+      {"white, module blend, RGBA into BGRA, sub", Blend::Module, {1, 1, 1, 1}, true, Linear, Rgba, Bgra, 0, 0xF,
+       Path::Direct},
       {"white, no blending, RGBA into BGRA", Blend::Off, {1, 1, 1, 1}, true, Point, Rgba, Bgra, 0, 0xF, Path::Direct},
       {"tinted alpha 0, over alpha", Blend::Over, {1, 1, 1, 0}, false, Point, Bgra, Bgra, 0, 0xF, Path::Direct},
       // The general path only.
