@@ -118,13 +118,12 @@ QUOR_RASTER_TARGET_AVX2 QUOR_RASTER_INLINE __m256i WhiteBlendHalf(__m256i sb, __
   const __m256i weights = High ? _mm256_unpackhi_epi8(wa, wi) : _mm256_unpacklo_epi8(wa, wi);
   const __m256i d16 = High ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
   // sa * (s - 128) + (255 - sa) * (d - 128) = T - 32640, in [-32640, 32385]:
-  // the multiply-add never saturates.
-  const __m256i t = _mm256_maddubs_epi16(weights, pairs);
-  // T + d + 128 and T + ((T + d + 128) >> 8) + 128 are both t + ... + 32768,
-  // and below 65536.
-  const __m256i bias = _mm256_set1_epi16(static_cast<short>(0x8000));
-  const __m256i carry = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, d16), bias), 8);
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, carry), bias), 8);
+  // the multiply-add never saturates. 32768 more makes it T + 128, to which
+  // d, then (T + d + 128) >> 8, is one sum each, both below 65536.
+  const __m256i t =
+      _mm256_add_epi16(_mm256_maddubs_epi16(weights, pairs), _mm256_set1_epi16(static_cast<short>(0x8000)));
+  const __m256i carry = _mm256_srli_epi16(_mm256_add_epi16(t, d16), 8);
+  return _mm256_srli_epi16(_mm256_add_epi16(t, carry), 8);
 }
 
 // White texels (the compositor's overlays, the module's blended eyes) on
