@@ -100,6 +100,22 @@ TEST_F(GlSubmitTest, BothEyesReachTheLayersSharedTexturesAndFlipAtOnce) {
   EXPECT_EQ(static_cast<gl::GLuint>(bound), right.textureId);
 }
 
+TEST_F(GlSubmitTest, AThreadWithoutTheHostsContextIsRefusedAndTheHostsThreadGoesOn) {
+  if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here";
+  const Quor_GLTexture left = texture(kRed);
+  const Quor_GLTexture right = texture(kBlue);
+  Quor::LayerSubmitInfo info = frame(left, right);
+  ASSERT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+  // The host's context is current on this thread only: another thread's
+  // submission reads no GL state there and fails with the reading's text.
+  ErrorCode elsewhere = ErrorCode::None;
+  std::thread([&] { elsewhere = client->submitGroup(&info, 1); }).join();
+  EXPECT_EQ(elsewhere, ErrorCode::UnknownError);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("Error submitting: Unable to get src factor", 'E'), 1);
+  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+  EXPECT_EQ(GlTestContext::current(), host.context());
+}
+
 TEST_F(GlSubmitTest, AnInvalidTextureNameIsTheClientsOwnError) {
   if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here: the submission fails before the texture";
   Quor_GLTexture invalid;
