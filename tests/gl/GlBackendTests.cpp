@@ -215,6 +215,27 @@ TEST_F(HostContextBackend, HostTexturesOfBothKindsAreDetectedAndCopiedRowForRow)
   }
 }
 
+TEST_F(HostContextBackend, ADrawBindsNoTextureTheHostLetGoOf) {
+  // The host's rectangle texture at the backend's construction, deleted by
+  // the host before the next submission: the copy of a 2D eye must not bind
+  // that name again (which makes a new texture of it, or is an error the
+  // host then finds in its queue).
+  const std::vector<uint32_t> rows = Pattern(4, 4);
+  gl::GLuint gone = GlTestContext::makeTexture(gl::TEXTURE_RECTANGLE, 4, 4, rows);
+  auto backend = Quor::createBackendForTexture(Descriptor(0));
+  gl::glDeleteTextures(1, &gone);
+  const gl::GLuint plain = GlTestContext::makeTexture(gl::TEXTURE_2D, 4, 4, rows);
+  backend->CacheState();
+  ASSERT_NE(copy(*backend, plain, 4, 4), nullptr);
+  backend->RestoreState();
+  EXPECT_FALSE(gl::glIsTexture(gone));
+  EXPECT_EQ(gl::glGetError(), gl::ERROR_NONE);
+  gl::GLint rectangle = -1;
+  gl::glGetIntegerv(gl::TEXTURE_BINDING_RECTANGLE, &rectangle);
+  EXPECT_EQ(rectangle, 0);
+  gl::glDeleteTextures(1, &plain);
+}
+
 TEST_F(HostContextBackend, AnInvalidTextureNameGivesNoTextureAndOneErrorLine) {
   auto backend = Quor::createBackendForTexture(Descriptor(0));
   QuorTest::LogCapture::instance().collect();
