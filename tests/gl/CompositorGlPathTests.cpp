@@ -59,25 +59,33 @@ class GlSubmitTest : public ::testing::Test {
     return descriptor;
   }
 
-  Quor::LayerSubmitInfo frame(const Quor_GLTexture& left, const Quor_GLTexture& right) {
-    Quor::LayerSubmitInfo info;
-    info.layerId = 1;
-    info.left.texture = &left;
-    info.right.texture = &right;
-    return info;
+  static Quor::LayerSubmitInfo frame(const Quor_GLTexture& leftEye, const Quor_GLTexture& rightEye) {
+    Quor::LayerSubmitInfo submit;
+    submit.layerId = 1;
+    submit.left.texture = &leftEye;
+    submit.right.texture = &rightEye;
+    return submit;
+  }
+
+  // Submits a frame of a red left eye and a blue right eye (`info`).
+  ErrorCode submitColouredEyes() {
+    left = texture(kRed);
+    right = texture(kBlue);
+    info = frame(left, right);
+    return client->submitGroup(&info, 1);
   }
 
   GlTestContext host;
+  Quor_GLTexture left;
+  Quor_GLTexture right;
+  Quor::LayerSubmitInfo info;
   QuorTest::ScriptedCompositor peer;
   std::unique_ptr<Quor::QuorCompositorClient> client;
 };
 
 TEST_F(GlSubmitTest, BothEyesReachTheLayersSharedTexturesAndFlipAtOnce) {
   if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here";
-  const Quor_GLTexture left = texture(kRed);
-  const Quor_GLTexture right = texture(kBlue);
-  Quor::LayerSubmitInfo info = frame(left, right);
-  ASSERT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+  ASSERT_EQ(submitColouredEyes(), ErrorCode::None);
   // An OpenGL fence cannot be waited on later: the flip is done already.
   const Quor::LayerRegion region = *client->layerRegion(1);
   EXPECT_EQ(region.writeIndex, 1);
@@ -102,10 +110,7 @@ TEST_F(GlSubmitTest, BothEyesReachTheLayersSharedTexturesAndFlipAtOnce) {
 
 TEST_F(GlSubmitTest, AThreadWithoutTheHostsContextIsRefusedAndTheHostsThreadGoesOn) {
   if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here";
-  const Quor_GLTexture left = texture(kRed);
-  const Quor_GLTexture right = texture(kBlue);
-  Quor::LayerSubmitInfo info = frame(left, right);
-  ASSERT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+  ASSERT_EQ(submitColouredEyes(), ErrorCode::None);
   // The host's context is current on this thread only: another thread's
   // submission reads no GL state there and fails with the reading's text.
   ErrorCode elsewhere = ErrorCode::None;
@@ -121,16 +126,16 @@ TEST_F(GlSubmitTest, AnInvalidTextureNameIsTheClientsOwnError) {
   Quor_GLTexture invalid;
   invalid.graphicsAPI = 1;
   invalid.textureId = 4242;
-  Quor::LayerSubmitInfo info = frame(invalid, invalid);
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::Compositor_UnableToUseTexture);
+  Quor::LayerSubmitInfo submit = frame(invalid, invalid);
+  EXPECT_EQ(client->submitGroup(&submit, 1), ErrorCode::Compositor_UnableToUseTexture);
   EXPECT_EQ(QuorTest::LogCapture::instance().count("Invalid GL texture id: 4242", 'E'), 1);
 }
 
 TEST_F(GlSubmitTest, WithoutTheInteropExtensionTheSubmissionFailsWithItsText) {
   if (HaveInterop()) GTEST_SKIP() << "this system has WGL_NV_DX_interop2";
   const Quor_GLTexture eye = texture(kRed);
-  Quor::LayerSubmitInfo info = frame(eye, eye);
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::UnknownError);
+  Quor::LayerSubmitInfo submit = frame(eye, eye);
+  EXPECT_EQ(client->submitGroup(&submit, 1), ErrorCode::UnknownError);
   EXPECT_EQ(QuorTest::LogCapture::instance().count("Error submitting: WGL_NV_DX_interop2 extension not supported", 'E'),
             1);
 }
