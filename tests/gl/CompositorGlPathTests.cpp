@@ -17,6 +17,7 @@
 #include "tests/gl/GlTestContext.h"
 #include "tests/support/D3D11TestDevice.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -117,6 +118,18 @@ TEST_F(GlSubmitTest, AThreadWithoutTheHostsContextIsRefusedAndTheHostsThreadGoes
   std::thread([&] { elsewhere = client->submitGroup(&info, 1); }).join();
   EXPECT_EQ(elsewhere, ErrorCode::UnknownError);
   EXPECT_EQ(QuorTest::LogCapture::instance().count("Error submitting: Unable to get src factor", 'E'), 1);
+  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+  EXPECT_EQ(GlTestContext::current(), host.context());
+}
+
+TEST_F(GlSubmitTest, AnInteropDeviceThatCannotBeOpenedFailsTheFrameAndTheNextOneTriesAgain) {
+  if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here";
+  QuorTest::SetEnv("QUOR_OPENGL32_REFUSE_DEVICES", "1");  // the stand-in's switch
+  const ErrorCode refused = submitColouredEyes();
+  QuorTest::SetEnv("QUOR_OPENGL32_REFUSE_DEVICES", "");
+  EXPECT_EQ(refused, ErrorCode::UnknownError);
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("Error submitting: null ptr of type ", 'E'), 1);
+  // Nothing of the refused device is kept: the next frame opens one.
   EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
   EXPECT_EQ(GlTestContext::current(), host.context());
 }
