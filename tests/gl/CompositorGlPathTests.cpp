@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -109,29 +110,43 @@ TEST_F(GlSubmitTest, BothEyesReachTheLayersSharedTexturesAndFlipAtOnce) {
   EXPECT_EQ(static_cast<gl::GLuint>(bound), right.textureId);
 }
 
-TEST_F(GlSubmitTest, AThreadWithoutTheHostsContextIsRefusedAndTheHostsThreadGoesOn) {
+TEST_F(GlSubmitTest, AFailedFrameIsLoggedAndTheNextOneOnTheHostsThreadGoesOn) {
   if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here";
-  ASSERT_EQ(submitColouredEyes(), ErrorCode::None);
-  // The host's context is current on this thread only: another thread's
-  // submission reads no GL state there and fails with the reading's text.
-  ErrorCode elsewhere = ErrorCode::None;
-  std::thread([&] { elsewhere = client->submitGroup(&info, 1); }).join();
-  EXPECT_EQ(elsewhere, ErrorCode::UnknownError);
-  EXPECT_EQ(QuorTest::LogCapture::instance().count("Error submitting: Unable to get src factor", 'E'), 1);
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
-  EXPECT_EQ(GlTestContext::current(), host.context());
-}
-
-TEST_F(GlSubmitTest, AnInteropDeviceThatCannotBeOpenedFailsTheFrameAndTheNextOneTriesAgain) {
-  if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here";
-  QuorTest::SetEnv("QUOR_OPENGL32_REFUSE_DEVICES", "1");  // the stand-in's switch
-  const ErrorCode refused = submitColouredEyes();
-  QuorTest::SetEnv("QUOR_OPENGL32_REFUSE_DEVICES", "");
-  EXPECT_EQ(refused, ErrorCode::UnknownError);
-  EXPECT_EQ(QuorTest::LogCapture::instance().count("Error submitting: null ptr of type ", 'E'), 1);
-  // Nothing of the refused device is kept: the next frame opens one.
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
-  EXPECT_EQ(GlTestContext::current(), host.context());
+  struct Case {
+    const char* what;
+    std::function<ErrorCode()> submit;
+    const char* logged;
+  };
+  // In this order: the interop device is opened at the first frame only, and
+  // the second case needs the backend that the first case's next frame made.
+  const Case cases[] = {
+      // As a driver on another GPU than the device's; nothing of the refused
+      // device is kept, so the next frame opens one.
+      {"the interop device refused",
+       [&] {
+         QuorTest::SetEnv("QUOR_OPENGL32_REFUSE_DEVICES", "1");  // the stand-in's switch
+         const ErrorCode code = submitColouredEyes();
+         QuorTest::SetEnv("QUOR_OPENGL32_REFUSE_DEVICES", "");
+         return code;
+       },
+       "Error submitting: null ptr of type "},
+      // The host's context is current on the test's thread only: another
+      // thread's submission reads no GL state there.
+      {"a thread without the host's context",
+       [&] {
+         ErrorCode code = ErrorCode::None;
+         std::thread([&] { code = client->submitGroup(&info, 1); }).join();
+         return code;
+       },
+       "Error submitting: Unable to get src factor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.submit(), ErrorCode::UnknownError);
+    EXPECT_EQ(QuorTest::LogCapture::instance().count(c.logged, 'E'), 1);
+    EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+    EXPECT_EQ(GlTestContext::current(), host.context());
+  }
 }
 
 TEST_F(GlSubmitTest, AnInvalidTextureNameIsTheClientsOwnError) {
