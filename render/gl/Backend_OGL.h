@@ -46,11 +46,15 @@ class Backend_OGL : public RenderingBackendBase {
 
   // Runs `work(GlContext&)` on the context: at once inside an operation
   // already running, else after making the context current (own context)
-  // or re-reading the host's bindings (host context).
+  // or re-reading the host's bindings (host context). Each operation starts
+  // wanting what is bound: a draw applies the whole desired record, and a
+  // name an earlier operation wanted (a host texture of another kind, which
+  // the host may have deleted since) must not be bound again.
   template <class Work>
   decltype(auto) onContext(Work&& work) {
     if (invocation_ != nullptr) return work(*invocation_);
     if (hostContext_) tracked_ = ReadGlState();
+    desired_ = tracked_;
     GlContext context(*this, tracked_, desired_);
     Invocation active(*this, context);
     PlatformMakeCurrent();

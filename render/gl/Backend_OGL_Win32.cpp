@@ -24,6 +24,13 @@ const QuorPublic::CompositorTexture& RequireGl(const QuorPublic::CompositorTextu
   (ThrowStream(operation) << ": " << SystemErrorText(GetLastError())).raise();
 }
 
+#if QUOR_HAVE_WINDOW_LAYER
+// The device context of a window, null without one: GetDC(NULL) would give
+// the whole screen's, and the null window that stands in for a window that
+// could not be made has no handle.
+HDC WindowDc(HWND window) { return window != nullptr ? GetDC(window) : nullptr; }
+#endif
+
 }  // namespace
 
 Backend_OGL_Win32::Backend_OGL_Win32(const QuorPublic::CompositorTexture& hostTexture)
@@ -64,8 +71,14 @@ std::unique_ptr<IWindow> Backend_OGL_Win32::HiddenWindow() {
 
 void Backend_OGL_Win32::createOwnContext() {
   HWND window = getWindow()->nativeHandle();
-  HDC dc = GetDC(window);
+  HDC dc = WindowDc(window);
   if (dc == nullptr) ThrowStream("Unable to get device context from window").raise();
+  // A failure below leaves no device context behind.
+  const auto fail = [&](const char* operation) {
+    const DWORD error = GetLastError();
+    ReleaseDC(window, dc);
+    (ThrowStream(operation) << ": " << SystemErrorText(error)).raise();
+  };
 
   PIXELFORMATDESCRIPTOR format{};
   format.nSize = sizeof(PIXELFORMATDESCRIPTOR);
@@ -80,10 +93,16 @@ void Backend_OGL_Win32::createOwnContext() {
   format.cAlphaBits = 8;
   format.iLayerType = PFD_MAIN_PLANE;
   const int chosen = ChoosePixelFormat(dc, &format);
-  if (chosen == 0) RaiseSystemError("ChoosePixelFormat");
-  if (!SetPixelFormat(dc, chosen, &format)) RaiseSystemError("SetPixelFormat");
-  HGLRC context = gl::wglCreateContext(dc);
-  if (context == nullptr) RaiseSystemError("wglCreateContext");
+  if (chosen == 0) fail("ChoosePixelFormat");
+  if (!SetPixelFormat(dc, chosen, &format)) fail("SetPixelFormat");
+  HGLRC context = nullptr;
+  try {
+    context = gl::wglCreateContext(dc);
+  } catch (...) {
+    ReleaseDC(window, dc);
+    throw;
+  }
+  if (context == nullptr) fail("wglCreateContext");
   dc_ = dc;
   context_ = context;
 }
@@ -108,7 +127,7 @@ glm::ivec2 Backend_OGL_Win32::getWindowSize() {
 }
 
 void Backend_OGL_Win32::PlatformSwapBuffers() {
-  HDC dc = getWindow() != nullptr ? GetDC(getWindow()->nativeHandle()) : nullptr;
+  HDC dc = getWindow() != nullptr ? WindowDc(getWindow()->nativeHandle()) : nullptr;
   if (dc == nullptr) ThrowStream("Unable to get device context from window").raise();
   const BOOL swapped = SwapBuffers(dc);
   ReleaseDC(getWindow()->nativeHandle(), dc);

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,46 @@ TEST(OpenGlHost, ComposesTheSceneOfTheDirect3DHostTheRightWayUpPixelForPixel) {
   };
   EXPECT_EQ(Differing("Direct3D host against OpenGL host", imageAt(d3d), imageAt(gl), gl.width, eyeHeight), 0);
   EXPECT_EQ(Differing("OpenGL host against the scene", imageAt(gl), sceneAt, gl.width, eyeHeight), 0);
+}
+
+// ./quor demo --opengl: the demo with quor-gl-host as its host, ending with
+// the composed image and a summary that speaks of that host.
+TEST(OpenGlHost, TheDemoRunsWithItAndWritesTheComposedImage) {
+  if (!std::filesystem::exists(QuorSystem::Program("quor-compositor")) ||
+      !std::filesystem::exists(QuorSystem::Program("quor-gl-host"))) {
+    GTEST_SKIP() << "quor-compositor or quor-gl-host is not part of this build";
+  }
+  const auto out = QuorTest::DriveC() / "demo";
+  const auto log = QuorTest::DriveC() / "demo.log";
+  // The leak check stays off for the demo's programs as for quor-gl-host
+  // above (LeakSanitizer's tracer crashes stopping Mesa's threads).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+  const std::string command = "ASAN_OPTIONS='" + asanOptions + "' QUOR_DEMO_SECONDS=2 QUOR_DEMO_OUT='" +
+                              out.string() + "' '" QUOR_SOURCE_DIR "/tools/demo/demo.sh' --opengl '" +
+                              QuorTest::BuildDir().string() + "' >'" + log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(log);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string summary = text.str();
+  ASSERT_EQ(status, 0) << summary;
+  EXPECT_NE(summary.find("-- quor-gl-host: OpenGL, layer base"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("-- quor-gl-host: 0 failed submissions"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("-- quor-host"), std::string::npos) << summary;
+
+  std::string error;
+  const auto image = QuorTest::ReadPng(out / "composed.png", error);
+  ASSERT_TRUE(image) << error;
+  ASSERT_GT(image->height, 0);
+  const int eyeWidth = image->width / 2;
+  ASSERT_EQ(image->width, 2 * eyeWidth);
+  const size_t row = size_t(image->width) * 4;
+  const auto left = QuorHost::ReadScene(image->at(0, 0), eyeWidth, image->height, row);
+  const auto right = QuorHost::ReadScene(image->at(eyeWidth, 0), eyeWidth, image->height, row);
+  ASSERT_TRUE(left.marker && right.marker) << "no eye marker where the host draws it";
+  EXPECT_EQ(*left.marker, QuorHost::Eye::Left);
+  EXPECT_EQ(*right.marker, QuorHost::Eye::Right);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/gl/GlTestContext.h"
 #include "tests/support/D3D11TestDevice.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Portable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -59,25 +61,33 @@ class GlSubmitTest : public ::testing::Test {
     return descriptor;
   }
 
-  Quor::LayerSubmitInfo frame(const Quor_GLTexture& left, const Quor_GLTexture& right) {
-    Quor::LayerSubmitInfo info;
-    info.layerId = 1;
-    info.left.texture = &left;
-    info.right.texture = &right;
-    return info;
+  static Quor::LayerSubmitInfo frame(const Quor_GLTexture& leftEye, const Quor_GLTexture& rightEye) {
+    Quor::LayerSubmitInfo submit;
+    submit.layerId = 1;
+    submit.left.texture = &leftEye;
+    submit.right.texture = &rightEye;
+    return submit;
+  }
+
+  // Submits a frame of a red left eye and a blue right eye (`info`).
+  ErrorCode submitColouredEyes() {
+    left = texture(kRed);
+    right = texture(kBlue);
+    info = frame(left, right);
+    return client->submitGroup(&info, 1);
   }
 
   GlTestContext host;
+  Quor_GLTexture left;
+  Quor_GLTexture right;
+  Quor::LayerSubmitInfo info;
   QuorTest::ScriptedCompositor peer;
   std::unique_ptr<Quor::QuorCompositorClient> client;
 };
 
 TEST_F(GlSubmitTest, BothEyesReachTheLayersSharedTexturesAndFlipAtOnce) {
   if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here";
-  const Quor_GLTexture left = texture(kRed);
-  const Quor_GLTexture right = texture(kBlue);
-  Quor::LayerSubmitInfo info = frame(left, right);
-  ASSERT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+  ASSERT_EQ(submitColouredEyes(), ErrorCode::None);
   // An OpenGL fence cannot be waited on later: the flip is done already.
   const Quor::LayerRegion region = *client->layerRegion(1);
   EXPECT_EQ(region.writeIndex, 1);
@@ -100,21 +110,60 @@ TEST_F(GlSubmitTest, BothEyesReachTheLayersSharedTexturesAndFlipAtOnce) {
   EXPECT_EQ(static_cast<gl::GLuint>(bound), right.textureId);
 }
 
+TEST_F(GlSubmitTest, AFailedFrameIsLoggedAndTheNextOneOnTheHostsThreadGoesOn) {
+  if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here";
+  struct Case {
+    const char* what;
+    std::function<ErrorCode()> submit;
+    const char* logged;
+  };
+  // In this order: the interop device is opened at the first frame only, and
+  // the second case needs the backend that the first case's next frame made.
+  const Case cases[] = {
+      // As a driver on another GPU than the device's; nothing of the refused
+      // device is kept, so the next frame opens one.
+      {"the interop device refused",
+       [&] {
+         QuorTest::SetEnv("QUOR_OPENGL32_REFUSE_DEVICES", "1");  // the stand-in's switch
+         const ErrorCode code = submitColouredEyes();
+         QuorTest::SetEnv("QUOR_OPENGL32_REFUSE_DEVICES", "");
+         return code;
+       },
+       "Error submitting: null ptr of type "},
+      // The host's context is current on the test's thread only: another
+      // thread's submission reads no GL state there.
+      {"a thread without the host's context",
+       [&] {
+         ErrorCode code = ErrorCode::None;
+         std::thread([&] { code = client->submitGroup(&info, 1); }).join();
+         return code;
+       },
+       "Error submitting: Unable to get src factor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.submit(), ErrorCode::UnknownError);
+    EXPECT_EQ(QuorTest::LogCapture::instance().count(c.logged, 'E'), 1);
+    EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
+    EXPECT_EQ(GlTestContext::current(), host.context());
+  }
+}
+
 TEST_F(GlSubmitTest, AnInvalidTextureNameIsTheClientsOwnError) {
   if (!HaveInterop()) GTEST_SKIP() << "no WGL_NV_DX_interop2 here: the submission fails before the texture";
   Quor_GLTexture invalid;
   invalid.graphicsAPI = 1;
   invalid.textureId = 4242;
-  Quor::LayerSubmitInfo info = frame(invalid, invalid);
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::Compositor_UnableToUseTexture);
+  Quor::LayerSubmitInfo submit = frame(invalid, invalid);
+  EXPECT_EQ(client->submitGroup(&submit, 1), ErrorCode::Compositor_UnableToUseTexture);
   EXPECT_EQ(QuorTest::LogCapture::instance().count("Invalid GL texture id: 4242", 'E'), 1);
 }
 
 TEST_F(GlSubmitTest, WithoutTheInteropExtensionTheSubmissionFailsWithItsText) {
   if (HaveInterop()) GTEST_SKIP() << "this system has WGL_NV_DX_interop2";
   const Quor_GLTexture eye = texture(kRed);
-  Quor::LayerSubmitInfo info = frame(eye, eye);
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::UnknownError);
+  Quor::LayerSubmitInfo submit = frame(eye, eye);
+  EXPECT_EQ(client->submitGroup(&submit, 1), ErrorCode::UnknownError);
   EXPECT_EQ(QuorTest::LogCapture::instance().count("Error submitting: WGL_NV_DX_interop2 extension not supported", 'E'),
             1);
 }

@@ -215,6 +215,27 @@ TEST_F(HostContextBackend, HostTexturesOfBothKindsAreDetectedAndCopiedRowForRow)
   }
 }
 
+TEST_F(HostContextBackend, ADrawBindsNoTextureTheHostLetGoOf) {
+  // The host's rectangle texture at the backend's construction, deleted by
+  // the host before the next submission: the copy of a 2D eye must not bind
+  // that name again (which makes a new texture of it, or is an error the
+  // host then finds in its queue).
+  const std::vector<uint32_t> rows = Pattern(4, 4);
+  gl::GLuint gone = GlTestContext::makeTexture(gl::TEXTURE_RECTANGLE, 4, 4, rows);
+  auto backend = Quor::createBackendForTexture(Descriptor(0));
+  gl::glDeleteTextures(1, &gone);
+  const gl::GLuint plain = GlTestContext::makeTexture(gl::TEXTURE_2D, 4, 4, rows);
+  backend->CacheState();
+  ASSERT_NE(copy(*backend, plain, 4, 4), nullptr);
+  backend->RestoreState();
+  EXPECT_FALSE(gl::glIsTexture(gone));
+  EXPECT_EQ(gl::glGetError(), gl::ERROR_NONE);
+  gl::GLint rectangle = -1;
+  gl::glGetIntegerv(gl::TEXTURE_BINDING_RECTANGLE, &rectangle);
+  EXPECT_EQ(rectangle, 0);
+  gl::glDeleteTextures(1, &plain);
+}
+
 TEST_F(HostContextBackend, AnInvalidTextureNameGivesNoTextureAndOneErrorLine) {
   auto backend = Quor::createBackendForTexture(Descriptor(0));
   QuorTest::LogCapture::instance().collect();
@@ -249,19 +270,43 @@ TEST_F(HostContextBackend, SharedRenderTexturesWithoutTheInteropExtensionFail) {
   EXPECT_NE(backend->createRenderTexture(64, 64, Quor::SharedTextureAccess::None), nullptr);
 }
 
-TEST_F(HostContextBackend, DebugOutputIsInstalledWhenConfigured) {
+TEST_F(HostContextBackend, DebugOutputIsInstalledOnlyWhenConfigured) {
   // Through the store, which every later read sees at once (a file written
   // behind its back is read again only seconds later).
   auto& config = Quor::ConfigFile::instance();
-  config.set(Quor::ConfigKeys::OPENGL_ENABLE_DEBUG_OUTPUT, "true", false);
-  QuorTest::LogCapture::instance().collect();
-  auto backend = Quor::createBackendForTexture(Descriptor(0));
-  config.set(Quor::ConfigKeys::OPENGL_ENABLE_DEBUG_OUTPUT, "false", false);
-  auto& ogl = dynamic_cast<Quor::Backend_OGL&>(*backend);
-  const char* expected = Quor::HasExtension(ogl.extensions(), "GL_KHR_debug")
-                             ? "Enabled GL debug output"
-                             : "Not enabling GL debug output because GL_KHR_debug is not supported";
-  EXPECT_EQ(QuorTest::LogCapture::instance().count(expected, 'D'), 1);
+  for (bool configured : {false, true}) {
+    SCOPED_TRACE(configured ? "configured" : "not configured");
+    GlTestContext context;  // a context of its own each time: nothing enabled before
+    ASSERT_TRUE(context.available()) << context.why();
+    config.set(Quor::ConfigKeys::OPENGL_ENABLE_DEBUG_OUTPUT, configured ? "true" : "false", false);
+    QuorTest::LogCapture::instance().collect();
+    auto backend = Quor::createBackendForTexture(Descriptor(0));
+    config.set(Quor::ConfigKeys::OPENGL_ENABLE_DEBUG_OUTPUT, "false", false);
+    auto& ogl = dynamic_cast<Quor::Backend_OGL&>(*backend);
+    const bool khrDebug = Quor::HasExtension(ogl.extensions(), "GL_KHR_debug");
+    const bool enabled = configured && khrDebug;
+    EXPECT_EQ(gl::glIsEnabled(gl::DEBUG_OUTPUT) != 0, enabled);
+    // An error of the context's user reaches the log through the callback,
+    // synchronously, only when it was installed.
+    gl::glBindTexture(0x1234, 0);
+    EXPECT_EQ(gl::glGetError(), gl::INVALID_ENUM);
+    auto& logs = QuorTest::LogCapture::instance();
+    const auto records = logs.collect();
+    int enabledLines = 0, notSupportedLines = 0, messages = 0;
+    for (const auto& record : records) {
+      enabledLines += record.text.find("Enabled GL debug output") != std::string::npos;
+      notSupportedLines +=
+          record.text.find("Not enabling GL debug output because GL_KHR_debug is not supported") != std::string::npos;
+      messages += record.text.find("GL Debug(") != std::string::npos;
+    }
+    EXPECT_EQ(enabledLines, enabled ? 1 : 0);
+    EXPECT_EQ(notSupportedLines, configured && !khrDebug ? 1 : 0);
+    if (enabled) {
+      EXPECT_GE(messages, 1);
+    } else {
+      EXPECT_EQ(messages, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // both program variants drawn and read back.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -18,7 +21,10 @@
 #include "render/gl/RenderTexture_OGL.h"
 #include "render/gl/Texture_OGL.h"
 #include "tests/gl/GlTestContext.h"
+#include "common/platform/Text.h"
 #include "tests/gl/GlTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Portable.h"
 
 namespace {
@@ -97,6 +103,37 @@ TEST(OwnContextBackend, AnotherThreadTakesTheContextOnceThisOneLetsItGo) {
     });
   }).join();
   EXPECT_EQ(there, "");
+}
+
+// The module's window class taken by another registration: the own
+// context's hidden window is the null window, which has no device context
+// to give (GetDC of no window would be the whole screen's).
+QUOR_TEST_CHILD(OwnContextWithoutItsWindowClass) {
+  const Quor::WString className = Quor::Utf8ToWide("quorrbwindowclass");
+  WNDCLASSEXW taken{};
+  taken.cbSize = sizeof(taken);
+  taken.lpfnWndProc = DefWindowProcW;
+  taken.hInstance = GetModuleHandleW(nullptr);
+  taken.lpszClassName = className.c_str();
+  if (!RegisterClassExW(&taken)) return 10;
+  std::shared_ptr<Quor::Backend_OGL_Win32> backend;
+  QuorTest::ChildSay(ThrownText([&] { backend = OwnBackend(); }));
+  if (backend) return 11;
+  // Nothing of the window is left: its thread has ended.
+  for (int i = 0; i < 100 && QuorTest::ThreadsNamedLike("WindowThread_") != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return QuorTest::ThreadsNamedLike("WindowThread_") == 0 ? 0 : 12;
+}
+
+TEST(OwnContextBackend, WithoutAWindowItFailsWithItsTextAndLeavesNoWindowThread) {
+  using namespace std::chrono_literals;
+  QuorTest::LogCapture::instance().collect();
+  QuorTest::ChildProcess child("OwnContextWithoutItsWindowClass");
+  EXPECT_EQ(child.readLine(30s).value_or("(nothing)"), "Unable to get device context from window");
+  EXPECT_EQ(child.wait(30s), 0);
+  // Once by the window, once by the window factory.
+  EXPECT_EQ(QuorTest::LogCapture::instance().count("Unable to create window: RegisterClassEx: ", 'E'), 2);
 }
 
 }  // namespace

@@ -164,6 +164,16 @@ TEST_F(Opengl32Interop, FailuresSetTheLastError) {
   const Case cases[] = {
       {"open no device", [&] { return wgl.open(nullptr) != nullptr; }, ERROR_INVALID_PARAMETER},
       {"open what is not a device", [&] { return wgl.open(d3d.context.get()) != nullptr; }, ERROR_NOT_SUPPORTED},
+      {"open a device while devices are refused",
+       [&] {
+         setenv("QUOR_OPENGL32_REFUSE_DEVICES", "1", 1);
+         HANDLE opened = wgl.open(d3d.device.get());
+         const DWORD error = GetLastError();
+         unsetenv("QUOR_OPENGL32_REFUSE_DEVICES");
+         SetLastError(error);
+         return opened != nullptr;
+       },
+       ERROR_NOT_SUPPORTED},
       {"close an unknown device", [&] { return wgl.close(unknown); }, ERROR_INVALID_HANDLE},
       {"close an object as a device", [&] { return wgl.close(object); }, ERROR_INVALID_HANDLE},
       {"register on an unknown device",

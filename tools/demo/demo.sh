@@ -221,8 +221,15 @@ if [ -n "$host_seconds" ]; then
     demo_status=1
   fi
 fi
-failed_waits=$(sed -n 's/^quor-host: submits [0-9]*, failed waits \([0-9]*\),.*/\1/p' "$out/host.log" | tail -n 1)
-echo "-- quor-host: ${failed_waits:-?} failed waits for the render pose (waits that left it no pose)"
+if [ "$opengl" = 1 ]; then
+  # quor-gl-host counts the submissions the compositor client refused.
+  failed=$(sed -n 's/^quor-gl-host: frames [0-9]* in [0-9.]* s, failed submissions \([0-9]*\)$/\1/p' "$out/host.log" |
+    tail -n 1)
+  echo "-- quor-gl-host: ${failed:-?} failed submissions"
+else
+  failed_waits=$(sed -n 's/^quor-host: submits [0-9]*, failed waits \([0-9]*\),.*/\1/p' "$out/host.log" | tail -n 1)
+  echo "-- quor-host: ${failed_waits:-?} failed waits for the render pose (waits that left it no pose)"
+fi
 echo
 records=$(grep -c . "$out/collector.log" || true)
 error_records=$(grep -cE '^[^ ]+ Error |\[QUOR Native\] Error' "$out/collector.log" || true)

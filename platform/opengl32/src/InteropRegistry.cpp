@@ -4,6 +4,8 @@
 #include <GL/wglext.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "ContextRegistry.h"
@@ -44,6 +46,10 @@ InteropRegistry& InteropRegistry::instance() noexcept {
 
 HANDLE InteropRegistry::openDevice(void* dxDevice) {
   if (!dxDevice) Fail(ERROR_INVALID_PARAMETER);
+  // As a driver whose GPU is not the device's (a machine with two): every
+  // device is refused while the switch is set.
+  if (const char* refuse = std::getenv("QUOR_OPENGL32_REFUSE_DEVICES"); refuse && std::string_view(refuse) == "1")
+    Fail(ERROR_NOT_SUPPORTED);
   // Any COM object may come in; only a Direct3D 11 device is one this
   // implementation can work with.
   ID3D11Device* device = nullptr;
