@@ -69,6 +69,8 @@ inline constexpr GLenum LINEAR = 0x2601;
 inline constexpr GLenum CLAMP_TO_EDGE = 0x812F;
 
 inline constexpr GLenum BLEND = 0x0BE2;
+inline constexpr GLenum CULL_FACE = 0x0B44;
+inline constexpr GLenum SCISSOR_TEST = 0x0C11;
 inline constexpr GLenum BLEND_DST = 0x0BE0;
 inline constexpr GLenum BLEND_SRC = 0x0BE1;
 inline constexpr GLenum SRC_ALPHA = 0x0302;

@@ -18,6 +18,39 @@ namespace {
 // Without a texture the rectangle scale is the one of a 1024 x 1024 texture.
 constexpr glm::vec2 kNoTextureSize{1024.0f, 1024.0f};
 
+// The host's scissor test and face culling are no part of the saved state,
+// and on the host's context either would clip the module's clear and draws
+// or drop its quads (wound clockwise in GL's clip space). Off for the pass,
+// as the host had them after it.
+class HostClipAndCullOff {
+ public:
+  HostClipAndCullOff() {
+    for (Cap& cap : caps_) {
+      cap.wasOn = gl::glIsEnabled(cap.name) != 0;
+      if (cap.wasOn) gl::glDisable(cap.name);
+    }
+  }
+  ~HostClipAndCullOff() {
+    // Only reached with the entry points found (the constructor used
+    // them), so nothing here throws; the catch keeps it so.
+    try {
+      for (const Cap& cap : caps_) {
+        if (cap.wasOn) gl::glEnable(cap.name);
+      }
+    } catch (...) {
+    }
+  }
+  HostClipAndCullOff(const HostClipAndCullOff&) = delete;
+  HostClipAndCullOff& operator=(const HostClipAndCullOff&) = delete;
+
+ private:
+  struct Cap {
+    gl::GLenum name;
+    bool wasOn;
+  };
+  Cap caps_[2] = {{gl::SCISSOR_TEST, false}, {gl::CULL_FACE, false}};
+};
+
 // y' = -y in clip space.
 const glm::mat4 kFlipClipY(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                            1.0f);
@@ -45,6 +78,7 @@ PassWait GlRenderPass::execute(bool clear, bool wantFence) {
   const gl::GLuint framebuffer = framebuffer_.get();
   Backend_OGL& backend = ogl();
   return backend.onContext([&](GlContext& context) -> PassWait {
+    const HostClipAndCullOff clipAndCullOff;
     context.desired().framebuffer = framebuffer;
     if (clear) {
       context.applyDesired();

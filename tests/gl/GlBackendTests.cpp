@@ -53,6 +53,22 @@ bool Near(uint32_t a, uint32_t b) {
   return true;
 }
 
+// How many pixels of `out` are not near `rows`; the first few fail.
+int WrongPixels(const std::vector<uint32_t>& out, const std::vector<uint32_t>& rows, int width) {
+  if (out.size() != rows.size()) {
+    ADD_FAILURE() << out.size() << " pixels read, " << rows.size() << " expected";
+    return static_cast<int>(rows.size());
+  }
+  int wrong = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!Near(out[i], rows[i]) && wrong++ < 4) {
+      ADD_FAILURE() << "pixel " << i % width << "," << i / width << ": " << std::hex << out[i] << " expected "
+                    << rows[i];
+    }
+  }
+  return wrong;
+}
+
 Quor_GLTexture Descriptor(gl::GLuint name) {
   Quor_GLTexture descriptor;
   descriptor.graphicsAPI = 1;
@@ -200,16 +216,7 @@ TEST_F(HostContextBackend, HostTexturesOfBothKindsAreDetectedAndCopiedRowForRow)
     // texture's size; the 2D program would sample one corner texel there.
     auto target = copy(*backend, name, width, height);
     ASSERT_NE(target, nullptr);
-    const std::vector<uint32_t> out = GlTestContext::readFramebuffer(FramebufferOf(*target), width, height);
-    ASSERT_EQ(out.size(), rows.size());
-    int wrong = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (!Near(out[i], rows[i]) && wrong++ < 4) {
-        ADD_FAILURE() << "pixel " << i % width << "," << i / width << ": " << std::hex << out[i] << " expected "
-                      << rows[i];
-      }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongPixels(GlTestContext::readFramebuffer(FramebufferOf(*target), width, height), rows, width), 0);
     backend->RestoreState();
     gl::glDeleteTextures(1, &name);
   }
@@ -234,6 +241,30 @@ TEST_F(HostContextBackend, ADrawBindsNoTextureTheHostLetGoOf) {
   gl::glGetIntegerv(gl::TEXTURE_BINDING_RECTANGLE, &rectangle);
   EXPECT_EQ(rectangle, 0);
   gl::glDeleteTextures(1, &plain);
+}
+
+TEST_F(HostContextBackend, AHostsScissorAndFaceCullingNeitherClipNorDropTheCopy) {
+  const int width = 8;
+  const int height = 6;
+  const std::vector<uint32_t> rows = Pattern(width, height);
+  const gl::GLuint name = GlTestContext::makeTexture(gl::TEXTURE_2D, width, height, rows);
+  // What a host may leave on: a one-pixel scissor box, and every face culled.
+  gl::glEnable(gl::SCISSOR_TEST);
+  GlTestContext::scissor(0, 0, 1, 1);
+  gl::glEnable(gl::CULL_FACE);
+  GlTestContext::cullFace(0x0408 /* GL_FRONT_AND_BACK */);
+
+  auto backend = Quor::createBackendForTexture(Descriptor(name));
+  backend->CacheState();
+  auto target = copy(*backend, name, width, height);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(WrongPixels(GlTestContext::readFramebuffer(FramebufferOf(*target), width, height), rows, width), 0);
+  backend->RestoreState();
+  EXPECT_TRUE(gl::glIsEnabled(gl::SCISSOR_TEST));
+  EXPECT_TRUE(gl::glIsEnabled(gl::CULL_FACE));
+  gl::glDisable(gl::SCISSOR_TEST);
+  gl::glDisable(gl::CULL_FACE);
+  gl::glDeleteTextures(1, &name);
 }
 
 TEST_F(HostContextBackend, AnInvalidTextureNameGivesNoTextureAndOneErrorLine) {

@@ -32,6 +32,7 @@ TEST(GlDefs, ValuesAreThoseOfTheSystemHeaders) {
                 gl::TEXTURE_WRAP_R == GL_TEXTURE_WRAP_R && gl::TEXTURE_WIDTH == GL_TEXTURE_WIDTH &&
                 gl::TEXTURE_HEIGHT == GL_TEXTURE_HEIGHT && gl::NEAREST == GL_NEAREST && gl::LINEAR == GL_LINEAR &&
                 gl::CLAMP_TO_EDGE == GL_CLAMP_TO_EDGE);
+  static_assert(gl::CULL_FACE == GL_CULL_FACE && gl::SCISSOR_TEST == GL_SCISSOR_TEST);
   static_assert(gl::BLEND == GL_BLEND && gl::BLEND_SRC == GL_BLEND_SRC && gl::BLEND_DST == GL_BLEND_DST &&
                 gl::SRC_ALPHA == GL_SRC_ALPHA && gl::ONE_MINUS_SRC_ALPHA == GL_ONE_MINUS_SRC_ALPHA &&
                 gl::VERSION == GL_VERSION && gl::EXTENSIONS == GL_EXTENSIONS &&

@@ -61,6 +61,18 @@ gl::GLuint GlTestContext::makeTexture(gl::GLenum target, int width, int height, 
   return name;
 }
 
+void GlTestContext::scissor(int x, int y, int width, int height) {
+  using ScissorFn = void(QUOR_GLAPI*)(gl::GLint, gl::GLint, gl::GLsizei, gl::GLsizei);
+  static const auto fn = Extra<ScissorFn>("glScissor");
+  if (fn != nullptr) fn(x, y, width, height);
+}
+
+void GlTestContext::cullFace(gl::GLenum faces) {
+  using CullFaceFn = void(QUOR_GLAPI*)(gl::GLenum);
+  static const auto fn = Extra<CullFaceFn>("glCullFace");
+  if (fn != nullptr) fn(faces);
+}
+
 std::vector<uint32_t> GlTestContext::readFramebuffer(gl::GLuint framebuffer, int width, int height) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
   auto readPixels = Extra<ReadPixelsFn>("glReadPixels");

@@ -36,6 +36,9 @@ class GlTestContext {
   // RGBA8 rows, row 0 first; left bound to its target.
   static Quor::gl::GLuint makeTexture(Quor::gl::GLenum target, int width, int height,
                                       const std::vector<uint32_t>& rows);
+  // glScissor and glCullFace of the host's context.
+  static void scissor(int x, int y, int width, int height);
+  static void cullFace(Quor::gl::GLenum faces);
   // The RGBA8 rows of the framebuffer's colour, row 0 first.
   static std::vector<uint32_t> readFramebuffer(Quor::gl::GLuint framebuffer, int width, int height);
 
