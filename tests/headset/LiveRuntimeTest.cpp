@@ -69,6 +69,15 @@ class LiveRuntime : public ::testing::Test {
   std::unique_ptr<ClientHeadset> client;
 };
 
+// On a loaded machine an exchange can outlast the 100 ms command time-out:
+// the client then counts the connection as lost, clears its regions and says
+// so, and reads answer Connect_NotConnected until the next heartbeat has
+// registered again. A read refused that way is taken only with that record
+// to show for it.
+bool LostConnectionLogged() {
+  return LogCapture::instance().count("cleared shared mem due to lost connection", 'D') > 0;
+}
+
 float Norm(const float* v, int n) {
   float sum = 0;
   for (int i = 0; i < n; ++i) sum += v[i] * v[i];
@@ -135,16 +144,20 @@ TEST_F(LiveRuntime, MetricsGiveTheHeadsetsOptics) {
 }
 
 TEST_F(LiveRuntime, ImagesArriveWholeWithAMovingPattern) {
+  LogCapture::instance().collect();  // a loss before the images were asked for excuses nothing
   ASSERT_EQ(client->RegisterResearchCapabilities(1 | 2), ErrorCode::None);
   QuorPublic::ImageData eye{}, position{};
   uint64_t firstStamp = 0;
   // A copy that overlapped the runtime's writing is refused; how many do
   // depends on the machine's load, so this reads until enough were whole.
   int whole = 0;
+  bool lost = false;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (whole < 30 && std::chrono::steady_clock::now() < deadline) {
     const ErrorCode result = client->GetEyeImageData(&eye);
     if (result == ErrorCode::Data_UnreadableNotFound) continue;
+    if (result == ErrorCode::Connect_NotConnected && (lost || (lost = LostConnectionLogged()))) continue;
+    lost = false;
     ++whole;
     ASSERT_EQ(result, ErrorCode::None);
     if (!firstStamp) firstStamp = eye.timestamp;
@@ -160,7 +173,10 @@ TEST_F(LiveRuntime, ImagesArriveWholeWithAMovingPattern) {
   ErrorCode positionResult;
   do {
     positionResult = client->GetPositionImageData(&position);
-  } while (positionResult == ErrorCode::Data_UnreadableNotFound && std::chrono::steady_clock::now() < deadline);
+    if (positionResult == ErrorCode::Connect_NotConnected && !lost) lost = LostConnectionLogged();
+  } while ((positionResult == ErrorCode::Data_UnreadableNotFound ||
+            (positionResult == ErrorCode::Connect_NotConnected && lost)) &&
+           std::chrono::steady_clock::now() < deadline);
   ASSERT_EQ(positionResult, ErrorCode::None);
   EXPECT_EQ(position.kind, 1);
   EXPECT_EQ(position.byteCount, 1280u * 720);
