@@ -288,8 +288,21 @@ TEST_F(AdapterTest, UnknownAdapterOnlyWarns) {
   });
   connect();
   LayerSubmitInfo info = frame(kRed, kBlue);
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
-  EXPECT_EQ(CountLogs("Compositor does not have adapter ID ready by submit", 'W'), 2);  // one per eye
+  // A heartbeat answered after its 50 ms (a loaded machine) is a lost
+  // connection, and submissions are refused until the client is back: a
+  // refusal with that loss logged runs the round again once it is.
+  for (int round = 1;; ++round) {
+    const ErrorCode result = client->submitGroup(&info, 1);
+    if (result == ErrorCode::Compositor_DisconnectedFromRuntime && round < 3 &&
+        CountLogs("Compositor client heartbeat error", 'E') > 0) {
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (!client->isConnected() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+      continue;
+    }
+    EXPECT_EQ(result, ErrorCode::None);
+    EXPECT_EQ(CountLogs("Compositor does not have adapter ID ready by submit", 'W'), 2);  // one per eye
+    break;
+  }
 }
 
 // Without a deferrable fence the layers flip at the end of submitGroup.

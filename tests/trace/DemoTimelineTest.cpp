@@ -46,7 +46,11 @@ double Arg(const Event& event, const char* name) {
 TEST(DemoTimeline, HoldsTheHostsFramesAndTheCompositorsRefreshesOnOneClock) {
   const fs::path out = QuorTest::DriveC() / "demo";
   const fs::path log = QuorTest::DriveC() / "demo.log";
-  const std::string command = "QUOR_DEMO_SECONDS=2 QUOR_DEMO_OUT='" + out.string() + "' '" QUOR_SOURCE_DIR
+  // Ended by the frames the host submitted, not by a time: a sanitizer's
+  // build on two loaded cores spent most of a 2 s run before its first pose
+  // and submitted 2. The time is only the limit of a run that never gets on.
+  const std::string command = "QUOR_DEMO_SECONDS=60 QUOR_DEMO_SUBMITTED_FRAMES=10 QUOR_DEMO_OUT='" + out.string() +
+                              "' '" QUOR_SOURCE_DIR
                               "/tools/demo/demo.sh' --trace '" + QuorTest::BuildDir().string() + "' >'" +
                               log.string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(log);
@@ -103,7 +107,7 @@ TEST(DemoTimeline, HoldsTheHostsFramesAndTheCompositorsRefreshesOnOneClock) {
       ++frames;
     }
   }
-  EXPECT_GE(frames, 3);  // a sanitizer's build on a busy machine makes a few a second
+  EXPECT_GE(frames, 10);
   EXPECT_GE(waits, frames);
   // Most waits end with the frame signal on a build at full speed; under a
   // sanitizer the compositor's first compositions of each newly seen buffer
