@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Portable.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -82,11 +84,13 @@ class SubmitTest : public testing::Test {
     return info;
   }
 
-  // Set before the host's device is made: the device reads it.
+  // Set before the host's device is made (the device reads it) and put back
+  // after everything else has gone.
   struct Environment {
     explicit Environment(bool without11_4) {
-      if (without11_4) QuorTest::SetEnv("QUOR_D3D11_NO_11_4", "1");
+      if (without11_4) hidden.emplace("QUOR_D3D11_NO_11_4", "1");
     }
+    std::optional<QuorTest::ScopedEnv> hidden;
   } env_;
   QuorTest::HostDevice host;
   QuorTest::ScriptedCompositor peer;
