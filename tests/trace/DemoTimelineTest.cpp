@@ -3,6 +3,7 @@
 // clock, each process on a track of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,8 +83,9 @@ TEST(DemoTimeline, HoldsTheHostsFramesAndTheCompositorsRefreshesOnOneClock) {
   // counted after the wait that gave its pose.
   int waits = 0, signalled = 0, frames = 0, submitsInFrame = 0, internalInFrame = 0;
   bool waiting = false, posed = false;
-  double firstSubmitTs = 0;
+  double firstSubmitTs = 0, lastHostTs = 0;
   for (const Event& event : host->events) {
+    lastHostTs = std::max(lastHostTs, event.ts);
     if (event.name == "logWaitForRenderPose_Start") {
       EXPECT_FALSE(waiting);
       waiting = true;
@@ -152,9 +154,11 @@ TEST(DemoTimeline, HoldsTheHostsFramesAndTheCompositorsRefreshesOnOneClock) {
   EXPECT_GE(newFrames, 2);
   EXPECT_LE(newFrames, frames + 1);
   EXPECT_GT(firstNewTs, firstSubmitTs);
-  // One clock: the first composed frame follows its submit within a second
-  // (two clocks would be apart by the time since boot or since the epoch).
-  EXPECT_LT(firstNewTs - firstSubmitTs, 1e6);
+  // One clock: the first composed frame lies within the host's part of the
+  // run (two clocks would be apart by the time since boot or since the
+  // epoch, far more than a run). Not a fixed second: a sanitizer's build on
+  // two loaded cores composed its first frame 1.16 s after the first submit.
+  EXPECT_LT(firstNewTs, lastHostTs);
 }
 
 }  // namespace
