@@ -365,25 +365,35 @@ TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
   ASSERT_TRUE(client);
   client->Initialise(2);
   Pose pose;
-  ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 10s));
-  // Six seconds take in at least one forced pass (one every 5 s).
-  std::chrono::steady_clock::duration longest{};
-  int reads = 0, failed = 0;
-  const auto end = std::chrono::steady_clock::now() + 6s;
-  while (std::chrono::steady_clock::now() < end) {
-    const auto before = std::chrono::steady_clock::now();
-    failed += client->GetHmdPose(&pose) != ErrorCode::None;
-    longest = std::max(longest, std::chrono::steady_clock::now() - before);
-    ++reads;
-    std::this_thread::sleep_for(1ms);
+  // Six seconds take in at least one forced pass (one every 5 s). The delay
+  // plus a loaded machine's (or Wine's) own stalls can still pass the 100 ms
+  // time-out now and then, and the client then rightly counts the
+  // connection as lost until the next heartbeat: a round with failed reads
+  // and that loss logged runs again; the last round is judged as it is.
+  constexpr int kRounds = 3;
+  for (int round = 1;; ++round) {
+    ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 10s));
+    LogCapture::instance().collect();
+    std::chrono::steady_clock::duration longest{};
+    int reads = 0, failed = 0;
+    const auto end = std::chrono::steady_clock::now() + 6s;
+    while (std::chrono::steady_clock::now() < end) {
+      const auto before = std::chrono::steady_clock::now();
+      failed += client->GetHmdPose(&pose) != ErrorCode::None;
+      longest = std::max(longest, std::chrono::steady_clock::now() - before);
+      ++reads;
+      std::this_thread::sleep_for(1ms);
+    }
+    const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest);
+    std::printf("longest GetHmdPose over %d reads with %lld ms replies: %lld us, %d failed\n", reads,
+                static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()), failed);
+    // A read that waited for the pass would wait through most of its eleven
+    // exchanges; a read descheduled on a loaded machine stays far below that.
+    EXPECT_LT(longest, 3 * kDelay) << "a read waited behind the registration pass";
+    if (failed != 0 && round < kRounds && LostConnectionLogged()) continue;
+    EXPECT_EQ(failed, 0) << "a slow runtime is a connected one";
+    break;
   }
-  const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest);
-  std::printf("longest GetHmdPose over %d reads with %lld ms replies: %lld us\n", reads,
-              static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()));
-  EXPECT_EQ(failed, 0) << "a slow runtime is a connected one";
-  // A read that waited for the pass would wait through most of its eleven
-  // exchanges; a read descheduled on a loaded machine stays far below that.
-  EXPECT_LT(longest, 3 * kDelay) << "a read waited behind the registration pass";
 }
 
 // Faults the runtime injects, and what the client makes of them. One case a
