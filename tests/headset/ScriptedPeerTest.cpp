@@ -719,7 +719,8 @@ TEST_F(Scripted, SystemHealthSummarisesTheRecords) {
 // until then the data is listed, so that a leak check at the process's exit
 // finds it reachable while the thread is still ending.
 TEST(NoRuntime, AHeartbeatThreadIsListedUntilItEndsAfterItsClient) {
-  UsePort(QuorTest::FreePort());
+  const QuorTest::DeadPort nobody;
+  UsePort(nobody.port);
   ASSERT_TRUE(Eventually([] { return Quor::RunningHeartbeats::count() == 0; }, 3s)) << "an earlier thread never ended";
   auto client = ClientHeadset::make();
   ASSERT_TRUE(client);
@@ -732,7 +733,8 @@ TEST(NoRuntime, AHeartbeatThreadIsListedUntilItEndsAfterItsClient) {
 }
 
 TEST(NoRuntime, OperationsReportTheLostServiceQuietly) {
-  UsePort(QuorTest::FreePort());
+  const QuorTest::DeadPort nobody;
+  UsePort(nobody.port);
   auto client = ClientHeadset::make();
   ASSERT_TRUE(client);
   Pose pose;
