@@ -125,6 +125,8 @@ void WriteRegion(Quor::LayerRegion& region, FuzzInput& input) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Made once, and let go at exit: its shared textures are named objects of
   // the machine, and a holder that never releases them leaves their names.
+  // Once only: the replay test may start the target again in one process.
+  if (gFixture) return 0;
   gFixture = new Fixture();
   std::atexit([] {
     delete gFixture->header;

@@ -17,6 +17,7 @@
 #include "common/service/StartRuntimeService.h"
 #include "common/trace/TraceHooks.h"
 #include "headset/HeartbeatSharedData.h"
+#include "headset/RunningHeartbeats.h"
 #include "src/RuntimeCommon/MessageSerialization.h"
 #include "ipc/contracts/Versions.h"
 
@@ -96,7 +97,13 @@ ErrorCode ClientHeadsetImpl::Initialise(int capabilities, bool isInternal) {
     heartbeat_ = heartbeat;
     initialised_.store(true, std::memory_order_release);
     UpdateRegistrations(false);
-    std::thread(&ClientHeadsetImpl::HeartbeatLoop, std::move(heartbeat)).detach();
+    RunningHeartbeats::add(heartbeat.get());
+    try {
+      std::thread(&ClientHeadsetImpl::HeartbeatLoop, std::move(heartbeat)).detach();
+    } catch (...) {
+      RunningHeartbeats::remove(heartbeat_.get());
+      throw;
+    }
     return ErrorCode::None;
   } catch (...) {
     LogStream(LogLevel::Error, "Error in initialise: ") << CurrentExceptionText();
@@ -244,7 +251,7 @@ void ClientHeadsetImpl::HeartbeatLoop(std::shared_ptr<HeartbeatSharedData> heart
       bool restart = false;
       {
         std::lock_guard<std::mutex> lock(heartbeat->mutex);
-        if (!heartbeat->running) return;
+        if (!heartbeat->running) break;
         ClientHeadsetImpl& client = *heartbeat->client;
         ErrorCode result = ErrorCode::None;
         try {
@@ -281,6 +288,7 @@ void ClientHeadsetImpl::HeartbeatLoop(std::shared_ptr<HeartbeatSharedData> heart
   } catch (...) {
     FatalError("Client Heartbeat");
   }
+  RunningHeartbeats::release(heartbeat);
 }
 
 void ClientHeadsetImpl::AddRegistration(DataType type) {

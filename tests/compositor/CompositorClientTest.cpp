@@ -497,7 +497,8 @@ TEST_F(CompositorClientTest, RenderPoseComesFromTheHeadset) {
 }
 
 TEST(CompositorClientAlone, RetriesWithoutACompositorAndStopsPromptly) {
-  QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(QuorTest::FreePort()) + "\n");
+  const QuorTest::DeadPort nobody;  // refused, and bound by no peer of a test in parallel
+  QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(nobody.port) + "\n");
   Logs logs;
   logs.collect();
   auto client = std::make_unique<QuorCompositorClient>(std::make_shared<QuorTest::TestHeadset>());

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "tests/support/TestHeadset.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Portable.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -82,11 +84,13 @@ class SubmitTest : public testing::Test {
     return info;
   }
 
-  // Set before the host's device is made: the device reads it.
+  // Set before the host's device is made (the device reads it) and put back
+  // after everything else has gone.
   struct Environment {
     explicit Environment(bool without11_4) {
-      if (without11_4) QuorTest::SetEnv("QUOR_D3D11_NO_11_4", "1");
+      if (without11_4) hidden.emplace("QUOR_D3D11_NO_11_4", "1");
     }
+    std::optional<QuorTest::ScopedEnv> hidden;
   } env_;
   QuorTest::HostDevice host;
   QuorTest::ScriptedCompositor peer;
@@ -288,8 +292,21 @@ TEST_F(AdapterTest, UnknownAdapterOnlyWarns) {
   });
   connect();
   LayerSubmitInfo info = frame(kRed, kBlue);
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
-  EXPECT_EQ(CountLogs("Compositor does not have adapter ID ready by submit", 'W'), 2);  // one per eye
+  // A heartbeat answered after its 50 ms (a loaded machine) is a lost
+  // connection, and submissions are refused until the client is back: a
+  // refusal with that loss logged runs the round again once it is.
+  for (int round = 1;; ++round) {
+    const ErrorCode result = client->submitGroup(&info, 1);
+    if (result == ErrorCode::Compositor_DisconnectedFromRuntime && round < 3 &&
+        CountLogs("Compositor client heartbeat error", 'E') > 0) {
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (!client->isConnected() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+      continue;
+    }
+    EXPECT_EQ(result, ErrorCode::None);
+    EXPECT_EQ(CountLogs("Compositor does not have adapter ID ready by submit", 'W'), 2);  // one per eye
+    break;
+  }
 }
 
 // Without a deferrable fence the layers flip at the end of submitGroup.

@@ -33,7 +33,7 @@ TEST(RegionPose, DropsOnlyTheStandingPosition) {
 // peer process may be.
 TEST(SwapLock, FlipWaitsForTheHolder) {
   auto layer = std::make_shared<Quor::ClientLayerInfo>(nullptr, "g", Quor::CompositorLayerCreateInfo{});
-  alignas(8) static Quor::LayerRegion region{};
+  alignas(8) Quor::LayerRegion region{};
   layer->view = &region;
 
   Quor::swapBuffers({layer});
@@ -94,7 +94,7 @@ TEST(SwapLock, FlipWaitsForTheHolder) {
 // Locks that are all held for ever share one limit per flip: the render
 // thread's call stays bounded however many layers it flips.
 TEST(SwapLock, HeldLocksShareOneLimit) {
-  alignas(8) static Quor::LayerRegion regions[8]{};
+  alignas(8) Quor::LayerRegion regions[8]{};
   std::vector<std::shared_ptr<Quor::ClientLayerInfo>> layers;
   for (auto& region : regions) {
     region.swapLock = 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "headset/ClientHeadset.h"
+#include "headset/RunningHeartbeats.h"
 #include "ipc/contracts/RuntimeRecords.h"
 #include "ipc/SyncSignal.h"
 #include "tests/headset/ScriptedRuntime.h"
@@ -713,8 +714,27 @@ TEST_F(Scripted, SystemHealthSummarisesTheRecords) {
   EXPECT_EQ(client->GetSystemHealth(nullptr, false), ErrorCode::API_NullOutPointersOnly);
 }
 
+// The heartbeat thread is detached and outlives its client, but only until
+// its next wake-up, when it lets go of the data it shared with the client;
+// until then the data is listed, so that a leak check at the process's exit
+// finds it reachable while the thread is still ending.
+TEST(NoRuntime, AHeartbeatThreadIsListedUntilItEndsAfterItsClient) {
+  const QuorTest::DeadPort nobody;
+  UsePort(nobody.port);
+  ASSERT_TRUE(Eventually([] { return Quor::RunningHeartbeats::count() == 0; }, 3s)) << "an earlier thread never ended";
+  auto client = ClientHeadset::make();
+  ASSERT_TRUE(client);
+  ASSERT_EQ(client->Initialise(kOrientation), ErrorCode::None);
+  EXPECT_EQ(Quor::RunningHeartbeats::count(), 1u);
+  std::this_thread::sleep_for(700ms);  // past a heartbeat: the thread runs on, listed
+  EXPECT_EQ(Quor::RunningHeartbeats::count(), 1u);
+  client.reset();
+  EXPECT_TRUE(Eventually([] { return Quor::RunningHeartbeats::count() == 0; }, 3s)) << "the thread outlived its client";
+}
+
 TEST(NoRuntime, OperationsReportTheLostServiceQuietly) {
-  UsePort(QuorTest::FreePort());
+  const QuorTest::DeadPort nobody;
+  UsePort(nobody.port);
   auto client = ClientHeadset::make();
   ASSERT_TRUE(client);
   Pose pose;

@@ -242,6 +242,8 @@ Quor_ErrorCode SlowReady(bool* ready) {
 }
 
 TEST(HostRunner, TimesTheLongestOfEachCall) {
+  gSlowWaits = 0;  // counted from this run's first call, also when the test runs again
+  gSlowReadies = 0;
   PluginExports plugin{Load,   Unload,  DestroyResources, ResetState, SlowReady, GetLayer,  GetIdealSize,
                        SetLeft, SetRight, SetPose,          LastPose,   SubmitPtr, SlowWaitPtr};
   HostOptions options;

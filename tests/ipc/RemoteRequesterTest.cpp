@@ -59,13 +59,22 @@ TEST_F(RemoteRequesterTest, SendsTheNewestWaitingRequestFirst) {
 
 TEST_F(RemoteRequesterTest, ARequestPastItsDeadlineIsStillSent) {
   Quor::RemoteRequester requester("T", port.option());
-  ASSERT_TRUE(roundTrip(requester, peer, "warm-up"));  // both threads idle now
-
-  Reply late = requester.SendRequest("late", 0);
-  auto request = peer.receive();
-  ASSERT_TRUE(request);
-  EXPECT_EQ(request->payload, "late");
-  EXPECT_FALSE(late.get().has_value());  // 2 ms is not enough for this peer
+  // The idle messaging thread takes the request at once; on a loaded machine
+  // the time-out thread's pass (every 10 ms) can come first and answer it
+  // from the queue, unsent, as it should. Such a round shows nothing (the
+  // answer is given and nothing arrived) and runs again; the last is strict.
+  constexpr int kRounds = 5;
+  for (int round = 1;; ++round) {
+    ASSERT_TRUE(roundTrip(requester, peer, "warm-up"));  // both threads idle now
+    Reply late = requester.SendRequest("late", 0);
+    const Optional<std::string> answer = late.get();
+    auto request = peer.receive(round < kRounds ? 1s : 3s);
+    if (!request && round < kRounds) continue;
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->payload, "late");
+    EXPECT_FALSE(answer.has_value());  // 2 ms is not enough for this peer
+    break;
+  }
 }
 
 TEST_F(RemoteRequesterTest, AMissedReplyMeansANewSocket) {

@@ -85,6 +85,7 @@ TEST(SyncSignal, WakesAWaiterInTheOtherProcess) {
 }
 
 TEST(SyncSignal, ASignalNobodyWaitedForIsReportedAndDropped) {
+  QuorTest::WriteConfig("SYNC_SIGNAL_IS_PULSE=false\n");  // a pulse with no waiter is lost unreported
   Quor::SyncSignal signal = Quor::CreateSyncSignal(UniqueName("missed"));
   QuorTest::LogCapture::instance().collect(0ms);
   signal.signal();

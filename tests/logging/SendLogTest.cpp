@@ -208,9 +208,12 @@ TEST(SendLogTest, ConcurrentRecordsArriveWholeAndOnce) {
 // sent in.
 TEST(SendLogTest, EachThreadsRecordsArriveInItsOrderWithTheirTimes) {
   QUOR_TEST_IN_FRESH_PROCESS();
-  // Bursts of 50, well inside the socket's queue of 1000 whatever the
-  // collector's pace, with pauses past the clock's 1 ms window between them.
-  constexpr int kThreads = 4, kEach = 400, kBurst = 50;
+  // Fewer records in all than the socket queues (1000): the collector reads
+  // only once the threads have ended, and on a loaded machine the library's
+  // I/O thread may not have moved any of them on by then, so a full queue
+  // would drop the rest, as it must. Bursts of 50 with pauses past the
+  // clock's 1 ms window between them.
+  constexpr int kThreads = 4, kEach = 200, kBurst = 50;
   SendLog(LogLevel::Debug, "logger made");
   const uint64_t before = NowMicros();
   std::vector<std::thread> threads;

@@ -23,6 +23,7 @@
 #include "tests/render/D3D11TestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Portable.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ TEST_F(D3DBackendTest, The11_4FenceIsDeferrableAndCompletes) {
 }
 
 TEST_F(D3DBackendTest, WithoutThe11_4InterfacesTheEventQueryFenceServesAfterOneDebugLine) {
-  QuorTest::SetEnv("QUOR_D3D11_NO_11_4", "1");  // the stand-in's switch; Wine 8 lacks them anyway
+  const QuorTest::ScopedEnv hidden("QUOR_D3D11_NO_11_4", "1");  // the stand-in's switch; Wine 8 lacks them anyway
   QuorTest::D3D11TestDevice plain;
   ASSERT_TRUE(plain.ok()) << plain.error();
   ASSERT_FALSE(plain.has11_4());

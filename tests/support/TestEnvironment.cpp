@@ -107,8 +107,11 @@ void RestoreConfigBytes(const std::optional<std::string>& bytes) {
 
 int LogPort() { return gLogPort; }
 
-int FreePort() {
-  [[maybe_unused]] SocketLibrary library;
+namespace {
+
+// A socket bound to a port of the system's choosing on 127.0.0.1, not
+// listening; the port is written to `port`.
+Socket BoundSocket(int& port) {
   Socket s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == kNoSocket) throw std::runtime_error("socket failed");
   sockaddr_in addr{};
@@ -118,9 +121,37 @@ int FreePort() {
   socklen_t len = sizeof addr;
   bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
             ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-  CloseSocket(s);
-  if (!ok) throw std::runtime_error("bind failed");
-  return ntohs(addr.sin_port);
+  if (!ok) {
+    CloseSocket(s);
+    throw std::runtime_error("bind failed");
+  }
+  port = ntohs(addr.sin_port);
+  return s;
+}
+
+}  // namespace
+
+int FreePort() {
+  [[maybe_unused]] SocketLibrary library;
+  int port = 0;
+  CloseSocket(BoundSocket(port));
+  return port;
+}
+
+// The socket library stays started while the port is held.
+DeadPort::DeadPort() {
+#if defined(_WIN32)
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+  socket_ = static_cast<intptr_t>(BoundSocket(port));
+}
+
+DeadPort::~DeadPort() {
+  CloseSocket(static_cast<Socket>(socket_));
+#if defined(_WIN32)
+  WSACleanup();
+#endif
 }
 
 std::filesystem::path BuildDir() {

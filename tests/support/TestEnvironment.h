@@ -2,6 +2,7 @@
 // in it, and a log collector port. Set up by TestMain before any test runs.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +37,22 @@ int LogPort();
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int FreePort();
+
+// A port for a client that must find no service: bound without address
+// reuse and never listening, so connections to it are refused as to a free
+// port, while no socket on the machine can bind it as long as this lives. A
+// port that is merely free can be bound meanwhile by a test running in
+// parallel, whose peer then answers what was meant for nobody.
+struct DeadPort {
+  DeadPort();
+  ~DeadPort();
+  DeadPort(const DeadPort&) = delete;
+  DeadPort& operator=(const DeadPort&) = delete;
+  int port = 0;
+
+ private:
+  intptr_t socket_;
+};
 
 // The directory with the built programs and libraries (bin/, lib/).
 std::filesystem::path BuildDir();

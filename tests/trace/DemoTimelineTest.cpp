@@ -3,6 +3,7 @@
 // clock, each process on a track of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,7 +47,11 @@ double Arg(const Event& event, const char* name) {
 TEST(DemoTimeline, HoldsTheHostsFramesAndTheCompositorsRefreshesOnOneClock) {
   const fs::path out = QuorTest::DriveC() / "demo";
   const fs::path log = QuorTest::DriveC() / "demo.log";
-  const std::string command = "QUOR_DEMO_SECONDS=2 QUOR_DEMO_OUT='" + out.string() + "' '" QUOR_SOURCE_DIR
+  // Ended by the frames the host submitted, not by a time: a sanitizer's
+  // build on two loaded cores spent most of a 2 s run before its first pose
+  // and submitted 2. The time is only the limit of a run that never gets on.
+  const std::string command = "QUOR_DEMO_SECONDS=60 QUOR_DEMO_SUBMITTED_FRAMES=10 QUOR_DEMO_OUT='" + out.string() +
+                              "' '" QUOR_SOURCE_DIR
                               "/tools/demo/demo.sh' --trace '" + QuorTest::BuildDir().string() + "' >'" +
                               log.string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(log);
@@ -78,8 +83,9 @@ TEST(DemoTimeline, HoldsTheHostsFramesAndTheCompositorsRefreshesOnOneClock) {
   // counted after the wait that gave its pose.
   int waits = 0, signalled = 0, frames = 0, submitsInFrame = 0, internalInFrame = 0;
   bool waiting = false, posed = false;
-  double firstSubmitTs = 0;
+  double firstSubmitTs = 0, lastHostTs = 0;
   for (const Event& event : host->events) {
+    lastHostTs = std::max(lastHostTs, event.ts);
     if (event.name == "logWaitForRenderPose_Start") {
       EXPECT_FALSE(waiting);
       waiting = true;
@@ -103,7 +109,7 @@ TEST(DemoTimeline, HoldsTheHostsFramesAndTheCompositorsRefreshesOnOneClock) {
       ++frames;
     }
   }
-  EXPECT_GE(frames, 3);  // a sanitizer's build on a busy machine makes a few a second
+  EXPECT_GE(frames, 10);
   EXPECT_GE(waits, frames);
   // Most waits end with the frame signal on a build at full speed; under a
   // sanitizer the compositor's first compositions of each newly seen buffer
@@ -148,9 +154,11 @@ TEST(DemoTimeline, HoldsTheHostsFramesAndTheCompositorsRefreshesOnOneClock) {
   EXPECT_GE(newFrames, 2);
   EXPECT_LE(newFrames, frames + 1);
   EXPECT_GT(firstNewTs, firstSubmitTs);
-  // One clock: the first composed frame follows its submit within a second
-  // (two clocks would be apart by the time since boot or since the epoch).
-  EXPECT_LT(firstNewTs - firstSubmitTs, 1e6);
+  // One clock: the first composed frame lies within the host's part of the
+  // run (two clocks would be apart by the time since boot or since the
+  // epoch, far more than a run). Not a fixed second: a sanitizer's build on
+  // two loaded cores composed its first frame 1.16 s after the first submit.
+  EXPECT_LT(firstNewTs, lastHostTs);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/win32/Win32TestSupport.h"
@@ -17,7 +19,19 @@ namespace {
 
 class Win32Files : public testing::Test {
  protected:
-  void SetUp() override { previousMask_ = ::umask(022); }
+  void SetUp() override {
+    previousMask_ = ::umask(022);
+    // What these tests make on the drive goes first, so that a test run
+    // again in the same process meets the drive it met the first time.
+    std::error_code ignored;
+    for (const char* name : {"Data", "f.txt", "new.txt", "nulldacl"}) {
+      std::filesystem::remove_all(QuorTest::DriveC() / name, ignored);
+    }
+    for (int n = 0; n < 10; ++n) {
+      std::filesystem::remove_all(QuorTest::DriveC() / ("dir" + std::to_string(n)), ignored);
+      std::filesystem::remove_all(QuorTest::DriveC() / ("file" + std::to_string(n)), ignored);
+    }
+  }
   void TearDown() override { ::umask(previousMask_); }
 
   static HANDLE Open(const std::string& path, DWORD access, DWORD disposition,

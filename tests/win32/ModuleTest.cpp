@@ -53,7 +53,7 @@ TEST(Win32Modules, ALibraryIsLoadedAndItsExportsFound) {
 TEST(Win32Modules, WindowsNamesAreTranslated) {
   const auto plugins = QuorTest::DriveC() / "Plugins";
   std::filesystem::create_directories(plugins);
-  std::filesystem::copy_file(QUOR_WIN32_PROBE, plugins / "probe.so");
+  std::filesystem::copy_file(QUOR_WIN32_PROBE, plugins / "probe.so", std::filesystem::copy_options::overwrite_existing);
   std::ofstream(plugins / "fake.dll") << "MZ not an ELF object";
 
   // NAME.dll that is absent loads NAME.so at the same translated place.

@@ -7,10 +7,12 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,6 +44,16 @@ QUOR_TEST_CHILD(ServiceStarter) {
 class Win32Services : public testing::Test {
  protected:
   void SetUp() override {
+    // The services these tests define, with their logs, go first, so that a
+    // test run again in the same process meets none of its earlier run.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(Services(), ignored)) {
+      std::string stem = entry.path().stem().string();
+      for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (const char* name : {"quortestsvc", "byhand", "missing", "quorcasesvc", "quorstarterdies"}) {
+        if (stem == name) std::filesystem::remove(entry.path(), ignored);
+      }
+    }
     manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     ASSERT_NE(manager_, nullptr);
   }

@@ -8,7 +8,9 @@
 #
 #   tools/demo/demo.sh [--trace] [--opengl] [BUILD_DIR]
 #   QUOR_DEMO_SECONDS (default 5), QUOR_DEMO_LAYERS (default base; base,overlay
-#   adds a blended overlay layer), QUOR_DEMO_OUT (default <build>/demo)
+#   adds a blended overlay layer), QUOR_DEMO_OUT (default <build>/demo),
+#   QUOR_DEMO_SUBMITTED_FRAMES (quor-host only: ends the run once it has
+#   submitted that many frames, QUOR_DEMO_SECONDS then being the limit)
 #
 # --opengl: the host is quor-gl-host, an OpenGL engine that submits its eye
 # textures through the compositor client's OpenGL path (one base layer).
@@ -30,6 +32,8 @@ for arg in "$@"; do
 done
 seconds=${QUOR_DEMO_SECONDS:-5}
 layers=${QUOR_DEMO_LAYERS:-base}
+submitted=()
+if [ -n "${QUOR_DEMO_SUBMITTED_FRAMES:-}" ]; then submitted=(--submitted-frames "$QUOR_DEMO_SUBMITTED_FRAMES"); fi
 bin="$build/bin"
 plugin="$build/lib/libQuorUnityFuncs.so"
 out=${QUOR_DEMO_OUT:-$build/demo}
@@ -131,7 +135,7 @@ if [ "$trace" = 1 ]; then
   compositor_trace=(--trace "$out/trace-compositor.json")
 fi
 
-echo "== QUOR demo: ${seconds} s, compositor port $compositor_port, runtime port $runtime_port, log port $log_port"
+echo "== QUOR demo: ${seconds} s${submitted[*]:+ or ${submitted[1]} submitted frames}, compositor port $compositor_port, runtime port $runtime_port, log port $log_port"
 
 "$bin/quor-log-collector" >"$out/collector.log" 2>&1 &
 pids+=($!)
@@ -155,7 +159,7 @@ if [ "$opengl" = 1 ]; then
   QUOR_TRACE_FILE="$out/trace-host.json" "$bin/quor-gl-host" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
 else
   echo "-- quor-host: Direct3D 11, layers $layers"
-  QUOR_TRACE_FILE="$out/trace-host.json" "$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" > >(tee "$out/host.log") 2>&1 &
+  QUOR_TRACE_FILE="$out/trace-host.json" "$bin/quor-host" --plugin "$plugin" --renderer d3d11 --layers "$layers" --seconds "$seconds" "${submitted[@]}" > >(tee "$out/host.log") 2>&1 &
 fi
 host=$!
 pids+=($host)
