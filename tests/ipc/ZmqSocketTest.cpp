@@ -166,7 +166,8 @@ TEST(ZmqSocketTest, ZeroLengthReplyIsAnEmptySpan) {
 }
 
 TEST(ZmqSocketTest, RequestTowardsADeadPortReturnsNothingAfterTheTimeOut) {
-  ZmqReqSocket socket(Endpoint(QuorTest::FreePort()));
+  const QuorTest::DeadPort dead;
+  ZmqReqSocket socket(Endpoint(dead.port));
   auto start = std::chrono::steady_clock::now();
   auto reply = ReturnsWithin(30s, [&] { return socket.request(std::string("ping"), 300); });
   auto elapsed = std::chrono::steady_clock::now() - start;
@@ -182,7 +183,8 @@ TEST(ZmqSocketTest, RequestTowardsADeadPortReturnsNothingAfterTheTimeOut) {
 // the next, so this reads the waits of the attempts themselves: short at
 // first, never beyond libzmq's own rate for a peer that stays away.
 TEST(ZmqSocketTest, ARefusedConnectionIsTriedAgainSoon) {
-  ZmqReqSocket socket(Endpoint(QuorTest::FreePort()));
+  const QuorTest::DeadPort dead;
+  ZmqReqSocket socket(Endpoint(dead.port));
   const std::string monitor = "inproc://retries-" + std::to_string(reinterpret_cast<uintptr_t>(&socket));
   ASSERT_EQ(zmq_socket_monitor(socket.handle(), monitor.c_str(), ZMQ_EVENT_CONNECT_RETRIED), 0);
   void* events = zmq_socket(Quor::ZmqContext::get(), ZMQ_PAIR);
@@ -216,7 +218,8 @@ TEST(ZmqSocketTest, SendSlowerThanTheTimeOutStillPollsBriefly) {
   // Copying 64 MiB into a message takes well over a millisecond, so with a
   // time-out of 0 the send alone overruns the budget. What is left must be
   // clamped to a short poll: a negative poll time-out would wait forever.
-  ZmqReqSocket socket(Endpoint(QuorTest::FreePort()));
+  const QuorTest::DeadPort dead;
+  ZmqReqSocket socket(Endpoint(dead.port));
   std::vector<char> big(64 << 20, 'b');
   auto reply = ReturnsWithin(30s, [&] { return socket.request(big, 0); });
   EXPECT_FALSE(reply.has_value());
@@ -233,7 +236,8 @@ TEST(ZmqSocketTest, PushSocketDeliversFramesAndReportsAFullQueue) {
   }
   // Nothing listening: the queue takes the high-water mark, then a send with
   // time-out 0 fails at once.
-  ZmqPushSocket push(Endpoint(QuorTest::FreePort()), 0);
+  const QuorTest::DeadPort dead;
+  ZmqPushSocket push(Endpoint(dead.port), 0);
   push.setOption(ZMQ_SNDHWM, 4);
   int sent = 0;
   while (sent < 100000 && push.trySend(std::string("x"), 0)) ++sent;
@@ -242,7 +246,8 @@ TEST(ZmqSocketTest, PushSocketDeliversFramesAndReportsAFullQueue) {
 }
 
 TEST(ZmqSocketTest, FailuresNameTheCallAndTheResult) {
-  const std::string dead = Endpoint(QuorTest::FreePort());
+  const QuorTest::DeadPort deadPort;
+  const std::string dead = Endpoint(deadPort.port);
   struct Case {
     const char* name;
     std::function<void()> action;
@@ -291,8 +296,9 @@ TEST(ZmqSocketTest, FailuresNameTheCallAndTheResult) {
 TEST(ZmqSocketTest, DestructionClosesQuietlyWhetherOrNotItReceived) {
   QuorTest::LogCapture::instance().collect(50ms);
   ReplyPeer peer([](const std::string& request) { return request; });
+  const QuorTest::DeadPort dead[2];
   {
-    ZmqReqSocket neverReceived(Endpoint(QuorTest::FreePort()));
+    ZmqReqSocket neverReceived(Endpoint(dead[0].port));
     ZmqReqSocket received(peer.endpoint());
     ASSERT_TRUE(received.request(std::string("x"), 2000).has_value());
     ZmqReqSocket movedTo(std::move(received));
@@ -302,7 +308,7 @@ TEST(ZmqSocketTest, DestructionClosesQuietlyWhetherOrNotItReceived) {
     auto again = movedTo.request(std::string("y"), 2000);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(Text(*again), "y");
-    ZmqReqSocket assigned(Endpoint(QuorTest::FreePort()));
+    ZmqReqSocket assigned(Endpoint(dead[1].port));
     assigned = std::move(movedTo);
     EXPECT_EQ(Text(*assigned.request(std::string("z"), 2000)), "z");
   }

@@ -58,8 +58,8 @@ class PluginShell : public testing::TestWithParam<UnityGfxRenderer> {
  protected:
   void SetUp() override {
     // Ports nobody serves, and no service to start.
-    QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(QuorTest::FreePort()) +
-                          "\nRUNTIME_IPC_PORT=" + std::to_string(QuorTest::FreePort()) + "\nAUTOSTART_SERVICE=false\n");
+    QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(deadCompositor_.port) +
+                          "\nRUNTIME_IPC_PORT=" + std::to_string(deadRuntime_.port) + "\nAUTOSTART_SERVICE=false\n");
     plugin_ = std::make_unique<QuorHost::PluginLibrary>(QUOR_PLUGIN_PATH);
     host_ = std::make_unique<QuorHost::UnityHost>(GetParam());
     (*plugin_)->UnityPluginLoad(host_->interfaces());
@@ -68,6 +68,11 @@ class PluginShell : public testing::TestWithParam<UnityGfxRenderer> {
     if (plugin_) (*plugin_)->UnityPluginUnload();
   }
   const QuorHost::PluginExports& x() { return plugin_->exports(); }
+
+  // Held for the whole test: the clients keep trying these ports, and a
+  // parallel test's peer must not bind one and answer them.
+  const QuorTest::DeadPort deadCompositor_;
+  const QuorTest::DeadPort deadRuntime_;
 
   std::unique_ptr<QuorHost::PluginLibrary> plugin_;
   std::unique_ptr<QuorHost::UnityHost> host_;
