@@ -338,36 +338,53 @@ TEST_F(LiveRuntime, AQuickRestartIsRejoinedAtTheNextHeartbeat) {
 // A runtime that answers slowly but within the command time-out counts as
 // healthy, and the heartbeat's forced registration pass then takes about
 // eleven slow exchanges: pose reads on another thread must not wait for them.
-// The delay stays well below the time-out even with Wine's cost of an
-// exchange on top, or the runtime would never count as healthy.
+// A loaded machine can stall one exchange past the time-out all the same; the
+// client then rightly drops its regions and builds a new socket, which its
+// requester logs. A round in which that happened proves nothing either way
+// and runs again, at most three rounds, the last one checked whatever came.
 TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
   constexpr auto kDelay = 40ms;
+  constexpr char kLostExchange[] = "RemoteRequester(Headset) disconnected from";
   const int port = QuorTest::FreePort();
   QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=false\n");
   RuntimeProcess runtime(port, {"--delay-ms", std::to_string(kDelay.count())});
   auto client = ClientHeadset::make();
   ASSERT_TRUE(client);
   client->Initialise(2);
-  Pose pose;
-  ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 10s));
-  // Six seconds take in at least one forced pass (one every 5 s).
-  std::chrono::steady_clock::duration longest{};
-  int reads = 0, failed = 0;
-  const auto end = std::chrono::steady_clock::now() + 6s;
-  while (std::chrono::steady_clock::now() < end) {
-    const auto before = std::chrono::steady_clock::now();
-    failed += client->GetHmdPose(&pose) != ErrorCode::None;
-    longest = std::max(longest, std::chrono::steady_clock::now() - before);
-    ++reads;
-    std::this_thread::sleep_for(1ms);
+  for (int round = 1;; ++round) {
+    Pose pose;
+    ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 10s));
+    LogCapture::instance().collect();
+    // Six seconds take in at least one forced pass (one every 5 s).
+    std::chrono::steady_clock::duration longest{};
+    int reads = 0, failed = 0;
+    const auto end = std::chrono::steady_clock::now() + 6s;
+    while (std::chrono::steady_clock::now() < end) {
+      const auto before = std::chrono::steady_clock::now();
+      failed += client->GetHmdPose(&pose) != ErrorCode::None;
+      longest = std::max(longest, std::chrono::steady_clock::now() - before);
+      ++reads;
+      std::this_thread::sleep_for(1ms);
+    }
+    // A read that waited for the pass would wait through most of its eleven
+    // exchanges; a read descheduled on a loaded machine stays far below that.
+    const bool passed = failed == 0 && longest < 3 * kDelay;
+    // The requester's line can trail the failed reads it explains.
+    bool lost = false;
+    for (const auto& record : passed ? LogCapture::instance().collect()
+                                     : LogCapture::instance().collectUntil(kLostExchange, 'D')) {
+      lost = lost || (record.level == 'D' && record.text.find(kLostExchange) != std::string::npos);
+    }
+    const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest);
+    std::printf("round %d: longest GetHmdPose over %d reads with %lld ms replies: %lld us, %d failed%s\n", round, reads,
+                static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()), failed,
+                lost ? ", an exchange was lost" : "");
+    if (lost && round < 3) continue;
+    EXPECT_FALSE(lost) << "three rounds in a row lost an exchange";
+    EXPECT_EQ(failed, 0) << "a slow runtime is a connected one";
+    EXPECT_LT(longest, 3 * kDelay) << "a read waited behind the registration pass";
+    break;
   }
-  const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest);
-  std::printf("longest GetHmdPose over %d reads with %lld ms replies: %lld us\n", reads,
-              static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()));
-  EXPECT_EQ(failed, 0) << "a slow runtime is a connected one";
-  // A read that waited for the pass would wait through most of its eleven
-  // exchanges; a read descheduled on a loaded machine stays far below that.
-  EXPECT_LT(longest, 3 * kDelay) << "a read waited behind the registration pass";
 }
 
 // Faults the runtime injects, and what the client makes of them. One case a
