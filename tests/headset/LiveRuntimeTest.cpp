@@ -179,11 +179,16 @@ TEST_F(LiveRuntime, AnImageAcceptedAsWholeIsOneFrame) {
   } kinds[] = {{"eye", &ClientHeadset::GetEyeImageData, 1280, 360},
                {"position", &ClientHeadset::GetPositionImageData, 1280, 720}};
   for (const Kind& kind : kinds) {
-    int whole = 0, mixed = 0;
+    int whole = 0, mixed = 0, failed = 0;
+    ErrorCode lastFailure = ErrorCode::None;
     const auto deadline = std::chrono::steady_clock::now() + 1500ms;
     while (std::chrono::steady_clock::now() < deadline) {
       QuorPublic::ImageData image{};
-      if ((client.get()->*kind.read)(&image) != ErrorCode::None) continue;
+      if (const ErrorCode read = (client.get()->*kind.read)(&image); read != ErrorCode::None) {
+        ++failed;
+        lastFailure = read;
+        continue;
+      }
       ++whole;
       const uint64_t shift = (image.timestamp / 1000 - 1) * 4;
       for (uint64_t row : {uint64_t{0}, kind.height / 3, 2 * kind.height / 3, kind.height - 1}) {
@@ -193,7 +198,7 @@ TEST_F(LiveRuntime, AnImageAcceptedAsWholeIsOneFrame) {
         }
       }
     }
-    EXPECT_GT(whole, 50) << kind.what;
+    EXPECT_GT(whole, 50) << kind.what << ": " << failed << " reads failed, the last with " << static_cast<int>(lastFailure);
     EXPECT_EQ(mixed, 0) << kind.what << ": of " << whole << " copies";
   }
 }
