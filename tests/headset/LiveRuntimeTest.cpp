@@ -40,6 +40,22 @@ bool Eventually(F condition, std::chrono::milliseconds timeout) {
   return condition();
 }
 
+// The requester's line when a reply came too late and its socket was
+// replaced: the proof that a loaded machine lost an exchange, which costs the
+// client its regions until the heartbeat registers again.
+constexpr char kLostExchange[] = "RemoteRequester(Headset) disconnected from";
+
+// Whether the records since the last collection prove a lost exchange. When
+// `suspect`, waits a while for the line, which can trail what it explains.
+bool LostAnExchange(bool suspect) {
+  bool lost = false;
+  for (const auto& record :
+       suspect ? LogCapture::instance().collectUntil(kLostExchange, 'D') : LogCapture::instance().collect()) {
+    lost = lost || (record.level == 'D' && record.text.find(kLostExchange) != std::string::npos);
+  }
+  return lost;
+}
+
 class LiveRuntime : public ::testing::Test {
  protected:
   void start(const std::vector<std::string>& extra = {}) {
@@ -179,27 +195,39 @@ TEST_F(LiveRuntime, AnImageAcceptedAsWholeIsOneFrame) {
   } kinds[] = {{"eye", &ClientHeadset::GetEyeImageData, 1280, 360},
                {"position", &ClientHeadset::GetPositionImageData, 1280, 720}};
   for (const Kind& kind : kinds) {
-    int whole = 0, mixed = 0, failed = 0;
-    ErrorCode lastFailure = ErrorCode::None;
-    const auto deadline = std::chrono::steady_clock::now() + 1500ms;
-    while (std::chrono::steady_clock::now() < deadline) {
+    // A round that accepted too few because a lost exchange took the region
+    // away runs again, at most three; a torn copy fails in any round.
+    for (int round = 1;; ++round) {
       QuorPublic::ImageData image{};
-      if (const ErrorCode read = (client.get()->*kind.read)(&image); read != ErrorCode::None) {
-        ++failed;
-        lastFailure = read;
-        continue;
-      }
-      ++whole;
-      const uint64_t shift = (image.timestamp / 1000 - 1) * 4;
-      for (uint64_t row : {uint64_t{0}, kind.height / 3, 2 * kind.height / 3, kind.height - 1}) {
-        if (image.data[row * kind.width] != static_cast<uint8_t>(row + shift)) {
-          ++mixed;
-          break;
+      ASSERT_TRUE(Eventually([&] { return (client.get()->*kind.read)(&image) == ErrorCode::None; }, 10s)) << kind.what;
+      LogCapture::instance().collect();
+      int whole = 0, mixed = 0, failed = 0;
+      ErrorCode lastFailure = ErrorCode::None;
+      const auto deadline = std::chrono::steady_clock::now() + 1500ms;
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (const ErrorCode read = (client.get()->*kind.read)(&image); read != ErrorCode::None) {
+          ++failed;
+          lastFailure = read;
+          // Only a torn copy is retried at once: a reader spinning on a region
+          // it lost would starve the heartbeat that registers it again.
+          if (read != ErrorCode::Data_UnreadableNotFound) std::this_thread::sleep_for(1ms);
+          continue;
+        }
+        ++whole;
+        const uint64_t shift = (image.timestamp / 1000 - 1) * 4;
+        for (uint64_t row : {uint64_t{0}, kind.height / 3, 2 * kind.height / 3, kind.height - 1}) {
+          if (image.data[row * kind.width] != static_cast<uint8_t>(row + shift)) {
+            ++mixed;
+            break;
+          }
         }
       }
+      EXPECT_EQ(mixed, 0) << kind.what << ": of " << whole << " copies";
+      if (whole <= 50 && round < 3 && LostAnExchange(true)) continue;
+      EXPECT_GT(whole, 50) << kind.what << " in round " << round << ": " << failed << " reads failed, the last with "
+                           << static_cast<int>(lastFailure);
+      break;
     }
-    EXPECT_GT(whole, 50) << kind.what << ": " << failed << " reads failed, the last with " << static_cast<int>(lastFailure);
-    EXPECT_EQ(mixed, 0) << kind.what << ": of " << whole << " copies";
   }
 }
 
@@ -349,7 +377,6 @@ TEST_F(LiveRuntime, AQuickRestartIsRejoinedAtTheNextHeartbeat) {
 // and runs again, at most three rounds, the last one checked whatever came.
 TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
   constexpr auto kDelay = 40ms;
-  constexpr char kLostExchange[] = "RemoteRequester(Headset) disconnected from";
   const int port = QuorTest::FreePort();
   QuorTest::WriteConfig("RUNTIME_IPC_PORT=" + std::to_string(port) + "\nAUTOSTART_SERVICE=false\n");
   RuntimeProcess runtime(port, {"--delay-ms", std::to_string(kDelay.count())});
@@ -373,13 +400,7 @@ TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
     }
     // A read that waited for the pass would wait through most of its eleven
     // exchanges; a read descheduled on a loaded machine stays far below that.
-    const bool passed = failed == 0 && longest < 3 * kDelay;
-    // The requester's line can trail the failed reads it explains.
-    bool lost = false;
-    for (const auto& record : passed ? LogCapture::instance().collect()
-                                     : LogCapture::instance().collectUntil(kLostExchange, 'D')) {
-      lost = lost || (record.level == 'D' && record.text.find(kLostExchange) != std::string::npos);
-    }
+    const bool lost = LostAnExchange(failed != 0 || longest >= 3 * kDelay);
     const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest);
     std::printf("round %d: longest GetHmdPose over %d reads with %lld ms replies: %lld us, %d failed%s\n", round, reads,
                 static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()), failed,

@@ -484,6 +484,9 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
       if (const ErrorCode read = client->GetEyeImageData(&image); read != ErrorCode::None) {
         ++failed;
         lastFailure = read;
+        // Only a torn copy is retried at once: a reader spinning on a region
+        // it lost would starve the heartbeat that registers it again.
+        if (read != ErrorCode::Data_UnreadableNotFound) std::this_thread::sleep_for(1ms);
         continue;
       }
       ++whole;
