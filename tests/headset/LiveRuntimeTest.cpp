@@ -40,6 +40,22 @@ bool Eventually(F condition, std::chrono::milliseconds timeout) {
   return condition();
 }
 
+// The requester's line when a reply came too late and its socket was
+// replaced: the proof that a loaded machine lost an exchange, which costs the
+// client its regions until the heartbeat registers again.
+constexpr char kLostExchange[] = "RemoteRequester(Headset) disconnected from";
+
+// Whether the records since the last collection prove a lost exchange. When
+// `suspect`, waits a while for the line, which can trail what it explains.
+bool LostAnExchange(bool suspect) {
+  bool lost = false;
+  for (const auto& record :
+       suspect ? LogCapture::instance().collectUntil(kLostExchange, 'D') : LogCapture::instance().collect()) {
+    lost = lost || (record.level == 'D' && record.text.find(kLostExchange) != std::string::npos);
+  }
+  return lost;
+}
+
 class LiveRuntime : public ::testing::Test {
  protected:
   void start(const std::vector<std::string>& extra = {}) {
@@ -195,22 +211,39 @@ TEST_F(LiveRuntime, AnImageAcceptedAsWholeIsOneFrame) {
   } kinds[] = {{"eye", &ClientHeadset::GetEyeImageData, 1280, 360},
                {"position", &ClientHeadset::GetPositionImageData, 1280, 720}};
   for (const Kind& kind : kinds) {
-    int whole = 0, mixed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 1500ms;
-    while (std::chrono::steady_clock::now() < deadline) {
+    // A round that accepted too few because a lost exchange took the region
+    // away runs again, at most three; a torn copy fails in any round.
+    for (int round = 1;; ++round) {
       QuorPublic::ImageData image{};
-      if ((client.get()->*kind.read)(&image) != ErrorCode::None) continue;
-      ++whole;
-      const uint64_t shift = (image.timestamp / 1000 - 1) * 4;
-      for (uint64_t row : {uint64_t{0}, kind.height / 3, 2 * kind.height / 3, kind.height - 1}) {
-        if (image.data[row * kind.width] != static_cast<uint8_t>(row + shift)) {
-          ++mixed;
-          break;
+      ASSERT_TRUE(Eventually([&] { return (client.get()->*kind.read)(&image) == ErrorCode::None; }, 10s)) << kind.what;
+      LogCapture::instance().collect();
+      int whole = 0, mixed = 0, failed = 0;
+      ErrorCode lastFailure = ErrorCode::None;
+      const auto deadline = std::chrono::steady_clock::now() + 1500ms;
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (const ErrorCode read = (client.get()->*kind.read)(&image); read != ErrorCode::None) {
+          ++failed;
+          lastFailure = read;
+          // Only a torn copy is retried at once: a reader spinning on a region
+          // it lost would starve the heartbeat that registers it again.
+          if (read != ErrorCode::Data_UnreadableNotFound) std::this_thread::sleep_for(1ms);
+          continue;
+        }
+        ++whole;
+        const uint64_t shift = (image.timestamp / 1000 - 1) * 4;
+        for (uint64_t row : {uint64_t{0}, kind.height / 3, 2 * kind.height / 3, kind.height - 1}) {
+          if (image.data[row * kind.width] != static_cast<uint8_t>(row + shift)) {
+            ++mixed;
+            break;
+          }
         }
       }
+      EXPECT_EQ(mixed, 0) << kind.what << ": of " << whole << " copies";
+      if (whole <= 50 && round < 3 && LostAnExchange(true)) continue;
+      EXPECT_GT(whole, 50) << kind.what << " in round " << round << ": " << failed << " reads failed, the last with "
+                           << static_cast<int>(lastFailure);
+      break;
     }
-    EXPECT_GT(whole, 50) << kind.what;
-    EXPECT_EQ(mixed, 0) << kind.what << ": of " << whole << " copies";
   }
 }
 
@@ -354,8 +387,10 @@ TEST_F(LiveRuntime, AQuickRestartIsRejoinedAtTheNextHeartbeat) {
 // A runtime that answers slowly but within the command time-out counts as
 // healthy, and the heartbeat's forced registration pass then takes about
 // eleven slow exchanges: pose reads on another thread must not wait for them.
-// The delay stays well below the time-out even with Wine's cost of an
-// exchange on top, or the runtime would never count as healthy.
+// A loaded machine can stall one exchange past the time-out all the same; the
+// client then rightly drops its regions and builds a new socket, which its
+// requester logs. A round in which that happened proves nothing either way
+// and runs again, at most three rounds, the last one checked whatever came.
 TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
   constexpr auto kDelay = 40ms;
   const int port = QuorTest::FreePort();
@@ -364,16 +399,11 @@ TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
   auto client = ClientHeadset::make();
   ASSERT_TRUE(client);
   client->Initialise(2);
-  Pose pose;
-  // Six seconds take in at least one forced pass (one every 5 s). The delay
-  // plus a loaded machine's (or Wine's) own stalls can still pass the 100 ms
-  // time-out now and then, and the client then rightly counts the
-  // connection as lost until the next heartbeat: a round with failed reads
-  // and that loss logged runs again; the last round is judged as it is.
-  constexpr int kRounds = 3;
   for (int round = 1;; ++round) {
+    Pose pose;
     ASSERT_TRUE(Eventually([&] { return client->GetHmdPose(&pose) == ErrorCode::None; }, 10s));
     LogCapture::instance().collect();
+    // Six seconds take in at least one forced pass (one every 5 s).
     std::chrono::steady_clock::duration longest{};
     int reads = 0, failed = 0;
     const auto end = std::chrono::steady_clock::now() + 6s;
@@ -384,14 +414,17 @@ TEST(SlowRuntime, PoseReadsNeverWaitForARegistrationPass) {
       ++reads;
       std::this_thread::sleep_for(1ms);
     }
-    const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest);
-    std::printf("longest GetHmdPose over %d reads with %lld ms replies: %lld us, %d failed\n", reads,
-                static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()), failed);
     // A read that waited for the pass would wait through most of its eleven
     // exchanges; a read descheduled on a loaded machine stays far below that.
-    EXPECT_LT(longest, 3 * kDelay) << "a read waited behind the registration pass";
-    if (failed != 0 && round < kRounds && LostConnectionLogged()) continue;
+    const bool lost = LostAnExchange(failed != 0 || longest >= 3 * kDelay);
+    const auto longestUs = std::chrono::duration_cast<std::chrono::microseconds>(longest);
+    std::printf("round %d: longest GetHmdPose over %d reads with %lld ms replies: %lld us, %d failed%s\n", round, reads,
+                static_cast<long long>(kDelay.count()), static_cast<long long>(longestUs.count()), failed,
+                lost ? ", an exchange was lost" : "");
+    if (lost && round < 3) continue;
+    EXPECT_FALSE(lost) << "three rounds in a row lost an exchange";
     EXPECT_EQ(failed, 0) << "a slow runtime is a connected one";
+    EXPECT_LT(longest, 3 * kDelay) << "a read waited behind the registration pass";
     break;
   }
 }

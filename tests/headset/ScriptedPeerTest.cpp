@@ -476,12 +476,20 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
     });
     // Reads for a second of bursts, and on until a few images were accepted;
     // the later deadline only ends a reader that never accepts one.
-    int whole = 0, mixed = 0;
+    int whole = 0, mixed = 0, failed = 0;
+    ErrorCode lastFailure = ErrorCode::None;
     const auto start = std::chrono::steady_clock::now();
     const auto enough = start + 1000ms, deadline = start + 10s;
     for (auto now = start; (now < enough || whole < 4) && now < deadline; now = std::chrono::steady_clock::now()) {
       QuorPublic::ImageData image{};
-      if (client->GetEyeImageData(&image) != ErrorCode::None) continue;
+      if (const ErrorCode read = client->GetEyeImageData(&image); read != ErrorCode::None) {
+        ++failed;
+        lastFailure = read;
+        // Only a torn copy is retried at once: a reader spinning on a region
+        // it lost would starve the heartbeat that registers it again.
+        if (read != ErrorCode::Data_UnreadableNotFound) std::this_thread::sleep_for(1ms);
+        continue;
+      }
       ++whole;
       ++wholeSeen;
       const auto expected = static_cast<uint8_t>(image.timestamp / 1000);
@@ -494,7 +502,8 @@ TEST_F(Scripted, AnImageIsAcceptedWholeWhicheverStampTheWriterRenewsFirst) {
     }
     writing = false;
     writer.join();
-    EXPECT_GT(whole, 0) << (headFirst ? "head" : "tail") << " first";
+    EXPECT_GT(whole, 0) << (headFirst ? "head" : "tail") << " first: " << failed << " reads failed, the last with "
+                        << static_cast<int>(lastFailure) << "; the peer saw " << peer.connections() << " connections";
     EXPECT_EQ(mixed, 0) << (headFirst ? "head" : "tail") << " first: of " << whole << " copies";
   }
 }

@@ -99,7 +99,9 @@ TEST(SharedMemory, LogsOneOpenAndOneCloseLine) {
     region->view()[0] = std::byte{42};  // writable
     EXPECT_FALSE(region->readOnly());
   }
-  const auto records = QuorTest::LogCapture::instance().collect();
+  // The close is the last line; the open can be the process's first record,
+  // which a loaded machine takes longer than the quiet time to bring.
+  const auto records = QuorTest::LogCapture::instance().collectUntil("Closing shared memory at: ", 'D');
   int opened = 0, closed = 0;
   for (const auto& r : records) {
     opened += r.level == 'D' && r.text.find("Opened shared memory at: ") == 0 &&

@@ -67,9 +67,13 @@ uint64_t ExpectRecord(const CapturedLog& record, const std::string& prefix, cons
 
 // Everything received, without the configuration store's load report,
 // which a thread of its own logs at some moment after the first lookup.
-std::vector<CapturedLog> Received() {
+// Each test runs in a fresh process, where the records come after the
+// logger's connection, which a loaded machine can take longer than the quiet
+// time to make: given the text of the last record a test sent, waits a while
+// for it (the socket delivers in order).
+std::vector<CapturedLog> Received(const std::string& last = {}) {
   std::vector<CapturedLog> out;
-  for (auto& record : LogCapture::instance().collect()) {
+  for (auto& record : last.empty() ? LogCapture::instance().collect() : LogCapture::instance().collectUntil(last)) {
     if (record.text.find("config at ") == std::string::npos) out.push_back(std::move(record));
   }
   return out;
@@ -107,7 +111,7 @@ TEST(SendLogTest, RecordsReachTheCollectorByteForByte) {
   const uint64_t after = NowMicros();
 
   const std::string tag = ExpectedTag();
-  auto records = Received();
+  auto records = Received("debug");
   ASSERT_EQ(records.size(), 4u);
   std::vector<uint64_t> times = {
       ExpectRecord(records[0], "1" + tag, "New log client 0.17.0 " + Quor::ExePath(true)),
@@ -146,7 +150,7 @@ TEST(SendLogTest, ConsoleCopiesWhenSwitchedOn) {
   EXPECT_NE(out.find("level five\n"), std::string::npos) << out;
 
   int warnings = 0, errors = 0, debugs = 0;
-  for (const auto& record : Received()) {
+  for (const auto& record : Received("console debug")) {
     EXPECT_EQ(record.text.find("level five"), std::string::npos);
     warnings += record.text == "console warning" && record.level == 'W';
     errors += record.text == "console error" && record.level == 'E';
@@ -193,7 +197,7 @@ TEST(SendLogTest, ConcurrentRecordsArriveWholeAndOnce) {
   for (auto& thread : threads) thread.join();
   std::vector<int> seen(kThreads * kEach, 0);
   const std::string prefix = "1_lW" + ExpectedTag() + "_t";
-  for (const auto& record : Received()) {
+  for (const auto& record : Received("thread ")) {
     if (record.text.rfind("thread ", 0) != 0) continue;
     EXPECT_EQ(record.raw.substr(0, prefix.size()), prefix);
     int t = -1, i = -1;
@@ -230,7 +234,7 @@ TEST(SendLogTest, EachThreadsRecordsArriveInItsOrderWithTheirTimes) {
   const uint64_t after = NowMicros();
   std::vector<int> next(kThreads, 0);
   std::vector<int64_t> lastTime(kThreads, 0);
-  for (const auto& record : Received()) {
+  for (const auto& record : Received("ordered ")) {
     int t = -1, i = -1;
     if (std::sscanf(record.text.c_str(), "ordered %d %d", &t, &i) != 2) continue;
     ASSERT_TRUE(t >= 0 && t < kThreads) << record.raw;
@@ -289,7 +293,7 @@ TEST(SendLogTest, UnusableCollectorAddressLosesOnlyThatMessage) {
   QuorTest::WriteConfig("");
   std::this_thread::sleep_for(3200ms);
   SendLog(LogLevel::Warning, "after the fix");
-  auto records = Received();
+  auto records = Received("after the fix");
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].text, "New log client 0.17.0 " + Quor::ExePath(true));
   EXPECT_EQ(records[1].text, "after the fix");
@@ -301,7 +305,7 @@ TEST(SendLogTest, ProblemsReportedWhileTheLoggerIsCreatedFollowTheGreeting) {
   // Reading this value logs an error from inside the Logger's creation.
   QuorTest::WriteConfig("LOG_WRITE_TO_STDOUT=yes\n");
   ReturnsWithin(30s, [] { SendLog(LogLevel::Warning, "first message"); });
-  auto records = Received();
+  auto records = Received("first message");
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].text, "New log client 0.17.0 " + Quor::ExePath(true));
   EXPECT_EQ(records[1].level, 'E');

@@ -275,7 +275,9 @@ TEST_F(D3DBackendTest, WithoutThe11_4InterfacesTheEventQueryFenceServesAfterOneD
     fence->wait();
   }
   int device5Lines = 0, otherLines = 0;
-  for (const auto& log : QuorTest::LogCapture::instance().collect()) {
+  // The line can be a process's first record, which a loaded machine takes
+  // longer than the quiet time to bring.
+  for (const auto& log : QuorTest::LogCapture::instance().collectUntil("ID3D11Device5 not available ", 'D')) {
     if (log.text.rfind("ID3D11Device5 not available ", 0) == 0 && log.level == 'D') {
       ++device5Lines;
     } else if (log.text.find("not available") != std::string::npos) {

@@ -85,9 +85,11 @@ class ServiceFixture : public testing::Test {
 
   // Every record that speaks of a service, as level letter and text (the
   // logger's greeting names this program, whose name has "_service" in it).
+  // Waits a while for a first such line: it can be the process's first
+  // record, which a loaded machine takes longer than the quiet time to bring.
   static std::vector<std::string> ServiceLines() {
     std::vector<std::string> lines;
-    for (const auto& record : LogCapture::instance().collect())
+    for (const auto& record : LogCapture::instance().collectUntil(" service"))
       if (record.text.find(" service") != std::string::npos) lines.push_back(std::string(1, record.level) + " " + record.text);
     return lines;
   }

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "tests/support/ChildProcessOs.h"
+#include "tests/support/TestEnvironmentOs.h"
 
 namespace QuorTest {
 
@@ -87,7 +88,12 @@ class ChildDispatch : public testing::Environment {
         code = 3;
       }
     }
+    // The end of a test program (TestMain): on Windows its other threads are
+    // parked first, or Wine's teardown can hang on a lock that a thread it
+    // killed held. A body that needs the C runtime's exit (its handlers, the
+    // DLLs' detach) makes that exit itself.
     std::fflush(nullptr);
+    detail::EndTestProcess(code);
     std::exit(code);
   }
 };

@@ -29,7 +29,8 @@ std::filesystem::path TestDrive();
 // the Wine prefix's drive, stay as they are.
 void ReleaseTestDrive(const std::filesystem::path& drive, bool passed);
 
-// Called by TestMain last: ends the test process with `status`. On Linux it
+// Called by TestMain last, and by a child process whose body has returned
+// (ChildProcess.cpp): ends the test process with `status`. On Linux it
 // returns, and main returns the status. On Windows the process ends at once,
 // after every other thread has been suspended: an exit kills the other
 // threads wherever they are (libzmq's I/O and reaper threads may be inside a

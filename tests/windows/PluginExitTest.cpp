@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/RuntimeProcess.h"
@@ -19,7 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // Loads the plug-in with Direct3D 11, so that it makes its clients and they
-// register with the runtime, then returns from main without unloading.
+// register with the runtime, then ends as a host's main returning does,
+// without unloading: through the C runtime's exit, which ends the other
+// threads and then runs the plug-in's detach. (A child body that returns
+// ends through the test programs' own end, which skips both.)
 QUOR_TEST_CHILD(HostQuittingWithoutUnload) {
   QuorTest::PluginModule plugin(QuorTest::PluginModule::DefaultPath());
   QuorHost::UnityHost host(kUnityGfxRendererD3D11);
@@ -27,7 +31,7 @@ QUOR_TEST_CHILD(HostQuittingWithoutUnload) {
   // The headset client's registrations go out on its heartbeat thread.
   Sleep(3000);
   QuorTest::ChildSay("quitting");
-  return 7;
+  std::exit(7);
 }
 
 TEST(WindowsPluginModule, AHostThatQuitsWithoutUnloadingEnds) {
