@@ -109,8 +109,11 @@ TEST(WindowsPluginModule, StaysMappedAfterTheHostUnloadsIt) {
 // waits for the compositor's time-out and fails cleanly; unloading ends the
 // client's threads without a hang.
 TEST(WindowsPluginShellWithClient, AnswersWithTheCompositorAway) {
-  QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(QuorTest::FreePort()) +
-                        "\nRUNTIME_IPC_PORT=" + std::to_string(QuorTest::FreePort()) + "\nAUTOSTART_SERVICE=false\n");
+  // Held dead for the whole test, so that no parallel test's peer binds one
+  // of them and answers the clients that keep trying them.
+  const QuorTest::DeadPort compositorPort, runtimePort;
+  QuorTest::WriteConfig("COMPOSITOR_CLIENT_PORT=" + std::to_string(compositorPort.port) +
+                        "\nRUNTIME_IPC_PORT=" + std::to_string(runtimePort.port) + "\nAUTOSTART_SERVICE=false\n");
   PluginModule plugin(PluginModule::DefaultPath());
   QuorHost::UnityHost host(kUnityGfxRendererD3D11);
   plugin->UnityPluginLoad(host.interfaces());
