@@ -468,8 +468,20 @@ TEST_F(CompositorClientTest, SubmissionArgumentsAndUnknownLayers) {
   EXPECT_EQ(client->submitGroup(nullptr, 1), ErrorCode::API_NullInPointer);
   EXPECT_EQ(logs.count("QuorCompositorClient::submitGroup called with null", 'W'), 1);
   info.layerId = 7;
-  EXPECT_EQ(client->submitGroup(&info, 1), ErrorCode::None);
-  EXPECT_EQ(logs.count("Invalid layerId (7) provided to group submit.", 'W'), 1);
+  // A heartbeat answered after its 50 ms (a loaded machine) is a lost
+  // connection, and submissions are refused until the client is back: a
+  // refusal with that loss logged runs the round again once it is.
+  for (int round = 1;; ++round) {
+    const ErrorCode result = client->submitGroup(&info, 1);
+    if (result == ErrorCode::Compositor_DisconnectedFromRuntime && round < 3 &&
+        logs.count("Compositor client heartbeat error", 'E') > 0) {
+      ASSERT_TRUE(Eventually([&] { return client->isConnected(); }));
+      continue;
+    }
+    EXPECT_EQ(result, ErrorCode::None);
+    EXPECT_EQ(logs.count("Invalid layerId (7) provided to group submit.", 'W'), 1);
+    break;
+  }
 }
 
 // The pose comes from the headset client; with a connection but no layer
